@@ -2,6 +2,10 @@
 
 if(WIN32)
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+  # The window DLLs' functions are declared without __declspec(dllimport), so that calls name the
+  # import library's jump stub rather than its __imp_ pointer. A program that delay-loads these
+  # DLLs needs the stubs: see installer/delay_imports.cmake.
+  add_compile_definitions(_USER32_ _GDI32_ _COMCTL32_ _SHELL32_)
   # One self-contained .exe: no libstdc++/libgcc/winpthread DLLs beside it.
   add_link_options(-static -static-libgcc -static-libstdc++ -municode)
 endif()

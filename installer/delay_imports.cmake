@@ -4,6 +4,20 @@
 # folder. A static import would be resolved before the program's first line, with the program's
 # folder searched first (Wine's user32 imports version.dll, for one).
 #
+# How a delay-loaded call binds: the program calls the function's jump stub, which jumps through
+# its slot; until the first call the slot holds the address of the stub's second half, which hands
+# the slot to the delay-load helper. The helper loads the DLL, writes the function's address into
+# the slot and jumps there.
+#
+# ld's i386 back end drops an import library member's code section when nothing refers to the
+# jump stub in it: code compiled against __declspec(dllimport) declarations calls through the
+# __imp_ slot and never names the stub, which suits ordinary imports, where the loader fills the
+# slot. A delay-load slot points into that very section, so after the drop it holds 0 and the first
+# call jumps to address 0. The x86-64 back end does not drop stubs. So the window DLLs' functions
+# are declared without dllimport (KorvelBuild.cmake): calls name the stub, and ld keeps it. Each
+# program that delay-loads is checked after linking: every slot must start out in its code
+# (cmake/pe_imports.py --check-delay-thunks), so a call through a bare __imp_ slot fails the build.
+#
 # korvel_delay_load_window_dlls(target): the target links the window DLLs delay-loaded. The
 # libraries carry the system names (libuser32.a, ...) in a folder searched before the toolchain's.
 function(korvel_delay_load_window_dlls target)
@@ -45,4 +59,8 @@ function(korvel_delay_load_window_dlls target)
     file(WRITE ${dir}/done "")
   endif()
   target_link_directories(${target} BEFORE PRIVATE ${dir})
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/cmake/pe_imports.py --check-delay-thunks $<TARGET_FILE:${target}>
+    VERBATIM)
 endfunction()
