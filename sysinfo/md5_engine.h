@@ -1,24 +1,29 @@
-// The system's MD5 behind one small interface: CryptoAPI on Windows, libcrypto elsewhere.
+// MD5 (RFC 1321), computed by the program itself: one code path on every system, with no crypto
+// provider to acquire and no DLL to load (the 32-bit program switches WOW64 file-system
+// redirection off at start-up, and no DLL may be loaded after that).
 #pragma once
 
 #include <cstddef>
-#include <memory>
+#include <cstdint>
 
 #include "md5.h"
 
 class Md5Engine {
 public:
-  // Raises KorvelError when the system offers no MD5.
   Md5Engine();
   ~Md5Engine();
   Md5Engine(const Md5Engine&) = delete;
   Md5Engine& operator=(const Md5Engine&) = delete;
 
+  // Adds count bytes to the message. How a message is split into calls makes no difference to
+  // the digest; a call with no bytes adds nothing. Raises nothing.
   void Update(const void* bytes, std::size_t count);
   // The digest of everything added; the engine is spent afterwards.
   Digest Finish();
 
 private:
-  struct State;
-  std::unique_ptr<State> state_;
+  std::uint32_t state_[4];         // the digest so far, as four words
+  std::uint64_t length_ = 0;       // bytes added so far, in 64 bits also where size_t has 32
+  unsigned char pending_[64];      // the start of a block that later bytes must complete
+  std::size_t pendingCount_ = 0;   // bytes in pending_, always fewer than 64
 };
