@@ -39,11 +39,11 @@ endmacro()
 set(KORVEL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix for the Windows-side tests")
 set(KORVEL_WINE_RUN ${CMAKE_SOURCE_DIR}/cmake/wine-run.sh)
 
-# korvel_add_gtest(NAME name SOURCES ... LIBS ... [LABELS ...])
-# Native builds: one CTest entry per test case. Windows builds: one entry per program,
-# run under Wine through the cross-compiling emulator.
+# korvel_add_gtest(NAME name SOURCES ... LIBS ... [LABELS ...] [PREFIX prefix])
+# Native builds: one CTest entry per test case, named with the prefix in front if one is given.
+# Windows builds: one entry per program, run under Wine through the cross-compiling emulator.
 function(korvel_add_gtest)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;PREFIX" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   korvel_warnings(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
@@ -56,7 +56,8 @@ function(korvel_add_gtest)
   else()
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
     include(GoogleTest)
-    gtest_discover_tests(${T_NAME} PROPERTIES LABELS "native;${T_LABELS}" DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${T_NAME} TEST_PREFIX "${T_PREFIX}" PROPERTIES LABELS "native;${T_LABELS}"
+      DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
 
