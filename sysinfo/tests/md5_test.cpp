@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "errors.h"
 #include "fake_platform.h"
 #include "md5.h"
+#include "md5_engine.h"
 
 namespace {
 
@@ -42,6 +45,35 @@ private:
   std::uint64_t size_, available_, position_ = 0;
 };
 
+std::string Hex(const Digest& digest) { return ToUtf8(DigestHex(digest)); }
+
+// The digest of bytes given to the engine in one call.
+Digest WholeDigest(const std::string& bytes) {
+  Md5Engine md5;
+  md5.Update(bytes.data(), bytes.size());
+  return md5.Finish();
+}
+
+// The digest of bytes given to the engine in pieces of the sizes listed, taken in turn and from
+// the start of the list again until all bytes are in (the last piece may be shorter).
+Digest PieceByPieceDigest(const std::string& bytes, const std::vector<std::size_t>& pieces) {
+  Md5Engine md5;
+  std::size_t offset = 0;
+  for (std::size_t i = 0; offset < bytes.size(); i = (i + 1) % pieces.size()) {
+    const std::size_t n = std::min(pieces[i], bytes.size() - offset);
+    md5.Update(bytes.data() + offset, n);
+    offset += n;
+  }
+  return md5.Finish();
+}
+
+// Bytes from a generator with a fixed seed, the same on every run and every system.
+std::string RandomBytes(std::mt19937& random, std::size_t n) {
+  std::string bytes(n, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random() & 0xFF);
+  return bytes;
+}
+
 TEST(Digest, MatchesThePublishedTestSuite) {
   struct Row {
     std::string message;
@@ -62,6 +94,32 @@ TEST(Digest, MatchesThePublishedTestSuite) {
   for (const Row& row : rows) {
     machine.AddFile(u"C:\\m.bin", row.message);
     EXPECT_EQ(ToUtf8(DigestHex(FileMD5(u"C:\\m.bin"))), ToUtf8(row.digest)) << "message \"" << row.message << "\"";
+    EXPECT_EQ(Hex(PieceByPieceDigest(row.message, {1})), ToUtf8(row.digest))
+        << "message \"" << row.message << "\" one byte at a time";
+  }
+}
+
+TEST(Digest, DoesNotDependOnHowTheBytesArriveInPieces) {
+  // Messages whose last block ends on both sides of its 56th byte (up to 55 bytes, the length
+  // field still fits behind them; from 56 on it needs a block of its own) and of the block's end,
+  // given in pieces that fill a block partly, exactly or beyond, or in mixed sizes with empty
+  // pieces among them, so that pieces end on every side of those bytes too.
+  const std::vector<std::vector<std::size_t>> splits = {
+      {1}, {2}, {3}, {7}, {54}, {55}, {56}, {57}, {62}, {63}, {64}, {65}, {119}, {120}, {127}, {128}, {129}, {1000},
+      {0, 1}, {63, 1}, {1, 63}, {55, 1}, {55, 9}, {56, 8, 0}, {5, 64, 3}, {100, 28}, {60, 0, 7, 200},
+      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13},
+  };
+  const std::size_t lengths[] = {0,   1,   54,  55,  56,  57,  63,  64,  65,  118, 119, 120,
+                                 121, 127, 128, 129, 183, 184, 191, 192, 193, 1000, 4097};
+  std::mt19937 random(1321);
+  for (const std::size_t length : lengths) {
+    const std::string bytes = RandomBytes(random, length);
+    const std::string whole = Hex(WholeDigest(bytes));
+    for (const std::vector<std::size_t>& pieces : splits) {
+      std::string split;
+      for (std::size_t n : pieces) split += std::to_string(n) + ",";
+      EXPECT_EQ(Hex(PieceByPieceDigest(bytes, pieces)), whole) << length << " bytes in pieces of " << split;
+    }
   }
 }
 
