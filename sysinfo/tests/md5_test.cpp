@@ -9,6 +9,10 @@
 #include "md5.h"
 #include "md5_engine.h"
 
+#ifdef KORVEL_MD5_REFERENCE_LIBCRYPTO
+#include <openssl/evp.h>
+#endif
+
 namespace {
 
 // Bytes (i * 7 + 3) mod 256: no block of the file looks like any other.
@@ -122,6 +126,38 @@ TEST(Digest, DoesNotDependOnHowTheBytesArriveInPieces) {
     }
   }
 }
+
+#ifdef KORVEL_MD5_REFERENCE_LIBCRYPTO
+// libcrypto's MD5, linked into this test only: the program computes its digests itself.
+Digest LibcryptoDigest(const std::string& bytes) {
+  Digest digest{};
+  unsigned int length = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_md5(), nullptr) != 1 ||
+      length != digest.size()) {
+    ADD_FAILURE() << "libcrypto has no MD5";
+  }
+  return digest;
+}
+
+TEST(Digest, AgreesWithLibcryptoOnRandomMessages) {
+  std::vector<std::size_t> lengths;
+  for (std::size_t n = 0; n <= 300; ++n) lengths.push_back(n);
+  for (std::size_t n : {4095u, 4096u, 65537u, (1u << 20) - 1, (3u << 20) + 17}) lengths.push_back(n);
+  std::mt19937 random(20261211);
+  for (const std::size_t length : lengths) {
+    const std::string bytes = RandomBytes(random, length);
+    EXPECT_EQ(Hex(WholeDigest(bytes)), Hex(LibcryptoDigest(bytes))) << length << " bytes";
+  }
+  // Read from a file, the large messages also arrive in blocks of 4096 bytes and a short rest.
+  FakePlatform machine;
+  ScopedPlatform use(machine);
+  for (const std::size_t length : {65537u, (3u << 20) + 17}) {
+    const std::string bytes = RandomBytes(random, length);
+    machine.AddFile(u"C:\\r.bin", bytes);
+    EXPECT_EQ(Hex(FileMD5(u"C:\\r.bin")), Hex(LibcryptoDigest(bytes))) << length << " bytes";
+  }
+}
+#endif
 
 TEST(Digest, CoversEveryBlockBoundary) {
   struct Row {
