@@ -6,6 +6,7 @@
 
 #include "errors.h"
 #include "platform.h"
+#include "registry_tree_win32.h"
 #include "unique_handle.h"
 #include "win32_text.h"
 
@@ -201,7 +202,14 @@ public:
   void DeleteMachineKeyTree(const std::u16string& subkey) override {
     RegistryKey key(subkey, KEY_ALL_ACCESS);
     if (!key.get()) return;
-    RegDeleteTreeW(key.get(), nullptr);
+    // RegDeleteTreeW came with Vista: looked up in advapi32, which the program imports and so
+    // is loaded already (asking for its handle loads nothing); without it, by hand.
+    using DeleteTreeFn = LONG(WINAPI*)(HKEY, LPCWSTR);
+    const HMODULE advapi = GetModuleHandleW(L"advapi32.dll");
+    const auto deleteTree = reinterpret_cast<DeleteTreeFn>(
+        reinterpret_cast<void*>(advapi ? GetProcAddress(advapi, "RegDeleteTreeW") : nullptr));
+    if (deleteTree) deleteTree(key.get(), nullptr);
+    else DeleteSubkeysBottomUp(key.get());
     RegDeleteKeyW(HKEY_LOCAL_MACHINE, W(subkey));
   }
 
