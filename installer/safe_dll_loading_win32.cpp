@@ -15,5 +15,10 @@ void RestrictDllSearch() {
     set(LOAD_LIBRARY_SEARCH_SYSTEM32);
   }
   SetDllDirectoryW(L"");
-  SetSearchPathMode(BASE_SEARCH_PATH_ENABLE_SAFE_SEARCHMODE | BASE_SEARCH_PATH_PERMANENT);
+  // Windows 7 and Vista SP2 have it, XP SP3 only with an update: looked up, silent when missing.
+  using SetSearchPathModeFn = BOOL(WINAPI*)(DWORD);
+  if (auto setMode = reinterpret_cast<SetSearchPathModeFn>(
+          reinterpret_cast<void*>(GetProcAddress(kernel, "SetSearchPathMode")))) {
+    setMode(BASE_SEARCH_PATH_ENABLE_SAFE_SEARCHMODE | BASE_SEARCH_PATH_PERMANENT);
+  }
 }
