@@ -1,5 +1,12 @@
 # Build rules shared by every folder: warnings, static Windows programs, test registration.
 
+# The 32-bit Windows build, whose programs also start on Windows XP SP3.
+if(WIN32 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
+  set(KORVEL_WIN32_X86 ON)
+else()
+  set(KORVEL_WIN32_X86 OFF)
+endif()
+
 if(WIN32)
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
   # The window DLLs' functions are declared without __declspec(dllimport), so that calls name the
@@ -21,6 +28,18 @@ if(KORVEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# korvel_supply_xp_imports(target): in the 32-bit build, the program defines the import slot of
+# GetTickCount64 (Vista and later) itself, for the static winpthread library, which calls through
+# it; compat/tick_count64_win32.cpp. The object must be one of the program's own sources: a static
+# library member is linked only for a symbol that is undefined when the linker reaches the library,
+# and the slot is not yet, as winpthread comes later on the command line; kernel32's import
+# library, after winpthread, would then supply the slot.
+function(korvel_supply_xp_imports target)
+  if(KORVEL_WIN32_X86)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/compat/tick_count64_win32.cpp)
+  endif()
+endfunction()
 
 # Applies the project's warnings to a target of our own (not to GoogleTest).
 function(korvel_warnings target)
