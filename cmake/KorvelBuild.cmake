@@ -8,7 +8,16 @@ else()
 endif()
 
 if(WIN32)
-  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
+  # The oldest Windows each build starts on: XP SP3 for the 32-bit programs, 7 for the 64-bit ones.
+  # The headers then declare nothing newer, so a later function can only be reached by looking it
+  # up at run time (cmake/xp-sp3-imports.txt lists what the 32-bit programs may import).
+  if(KORVEL_WIN32_X86)
+    set(KORVEL_WINDOWS_MINIMUM 0x0501)
+  else()
+    set(KORVEL_WINDOWS_MINIMUM 0x0601)
+  endif()
+  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX
+    _WIN32_WINNT=${KORVEL_WINDOWS_MINIMUM} WINVER=${KORVEL_WINDOWS_MINIMUM})
   # The window DLLs' functions are declared without __declspec(dllimport), so that calls name the
   # import library's jump stub rather than its __imp_ pointer. A program that delay-loads these
   # DLLs needs the stubs: see installer/delay_imports.cmake.

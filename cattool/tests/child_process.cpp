@@ -48,11 +48,12 @@ ChildResult RunChild(const std::wstring& program, const std::wstring& arguments)
       result.output.append(buffer, got);
     }
   };
-  const ULONGLONG deadline = GetTickCount64() + 60000;
+  // Elapsed time as an unsigned difference, which stays right across GetTickCount's wrap.
+  const DWORD start = GetTickCount();
   for (;;) {
     drain();
     if (WaitForSingleObject(processHandle.h, 20) == WAIT_OBJECT_0) break;
-    if (GetTickCount64() > deadline) {
+    if (GetTickCount() - start > 60000) {
       TerminateProcess(processHandle.h, 1);
       return result;
     }

@@ -81,8 +81,13 @@ BOOL WINAPI FakeRelease(HCATADMIN admin, DWORD flags) {
 }
 
 std::wstring PathOfHandle(HANDLE file) {
+  // Windows Vista and later; the programs' headers declare only what XP has.
+  using FinalPathFn = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
+  const auto finalPath = reinterpret_cast<FinalPathFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
+  if (!finalPath) return L"<GetFinalPathNameByHandleW missing>";
   wchar_t path[MAX_PATH] = {};
-  const DWORD n = GetFinalPathNameByHandleW(file, path, MAX_PATH, 0);
+  const DWORD n = finalPath(file, path, MAX_PATH, 0);
   return std::wstring(path, n < MAX_PATH ? n : 0);
 }
 

@@ -74,8 +74,12 @@ TEST_F(FileSearchOnWindows, LinkMadeByTheSystemLeadingBackIsSearchedOnce) {
   HANDLE file = CreateFileW((top + L"\\sub\\package.xml").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   CloseHandle(file);
+  // Windows Vista and later; the programs' headers declare only what XP has.
+  using CreateLinkFn = BOOLEAN(WINAPI*)(LPCWSTR, LPCWSTR, DWORD);
+  const auto createLink = reinterpret_cast<CreateLinkFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "CreateSymbolicLinkW")));
   // SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
-  if (!CreateSymbolicLinkW((top + L"\\sub\\up").c_str(), top.c_str(), 0x1 | 0x2)) {
+  if (!createLink || !createLink((top + L"\\sub\\up").c_str(), top.c_str(), 0x1 | 0x2)) {
     GTEST_SKIP() << "this system makes no directory symbolic links (error " << GetLastError() << ")";
   }
   std::vector<std::u16string> found;

@@ -230,8 +230,8 @@ TEST(ShellThread, WakesTheWaiterWithAnEmptyMessageWhenTheProcessEnds) {
     watcher.Start();
     // Only the watcher posts to this thread; wait for its message, for 20 seconds at most.
     bool woken = false;
-    const ULONGLONG deadline = GetTickCount64() + 20000;
-    while (!woken && GetTickCount64() < deadline) {
+    const DWORD start = GetTickCount();
+    while (!woken && GetTickCount() - start < 20000) {
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_POSTMESSAGE);
       while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_NULL && message.hwnd == nullptr && message.wParam == 0 && message.lParam == 0) {

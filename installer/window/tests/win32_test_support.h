@@ -65,11 +65,12 @@ inline std::string ReadFileBytes(const std::wstring& path) {
 
 // Handles this thread's messages until done() holds; false when 20 seconds pass first.
 inline bool PumpUntil(const std::function<bool()>& done) {
-  const ULONGLONG deadline = GetTickCount64() + 20000;
+  constexpr DWORD kLimit = 20000;
+  const DWORD start = GetTickCount();  // unsigned differences stay right across the wrap
   while (!done()) {
-    const ULONGLONG now = GetTickCount64();
-    if (now >= deadline) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(deadline - now), QS_ALLINPUT);
+    const DWORD elapsed = GetTickCount() - start;
+    if (elapsed >= kLimit) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, kLimit - elapsed, QS_ALLINPUT);
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&message);
