@@ -4,6 +4,11 @@
     pe_imports.py PROGRAM...                  lists "static DLL!function" and "delay DLL!function"
     pe_imports.py --check-delay-thunks PROG   fails unless every delay-load slot starts out
                                               pointing into the program's code
+    pe_imports.py --allowed LIST PROGRAM...   prints every import, static or delay, that LIST
+                                              does not hold, and fails if there is one
+
+LIST holds one "dll!function" a line, the DLL name in lower case; blank lines and lines starting
+with "#" are ignored.
 
 A delay-load slot holds, until its first call, the address of a small stub that asks the
 delay-load helper to bind the function. ld's i386 back end drops an import library's code
@@ -11,6 +16,7 @@ section when nothing names its jump stub (calls through __imp_ pointers never do
 delay-load library that drops the stub too, the slot then holds 0 and the first call jumps to
 address 0. The check catches every such slot at build time.
 """
+import re
 import struct
 import sys
 
@@ -116,7 +122,40 @@ class Image:
             yield self.text(name - base), functions, slots
 
 
+def read_allowed(path):
+    """The "dll!function" entries of an import list; raises on a line of any other form."""
+    allowed = set()
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            entry = line.strip()
+            if not entry or entry.startswith("#"):
+                continue
+            if not re.fullmatch(r"[a-z0-9_.-]+\.dll![^\s!]+", entry):
+                raise ValueError(f"{path}:{number}: not a lower-case \"dll!function\": {entry!r}")
+            allowed.add(entry)
+    return allowed
+
+
+def imports(image):
+    """("static" or "delay", "dll!function") for every import of a program, DLL names in lower case."""
+    for dll, function in image.static_imports():
+        yield "static", f"{dll.lower()}!{function}"
+    for dll, functions, _ in image.delay_descriptors():
+        for function in functions:
+            yield "delay", f"{dll.lower()}!{function}"
+
+
 def main(argv):
+    if argv[:1] == ["--allowed"]:
+        if len(argv) < 3:
+            print("usage: pe_imports.py --allowed LIST PROGRAM...", file=sys.stderr)
+            return 2
+        allowed = read_allowed(argv[1])
+        outside = [f"{path}: {kind} {name}" for path in argv[2:] for kind, name in imports(Image(path))
+                   if name not in allowed]
+        for line in outside:
+            print(line)
+        return 1 if outside else 0
     if argv[:1] == ["--check-delay-thunks"]:
         failures = []
         for path in argv[1:]:
@@ -129,12 +168,8 @@ def main(argv):
             print(line, file=sys.stderr)
         return 1 if failures else 0
     for path in argv:
-        image = Image(path)
-        for dll, function in image.static_imports():
-            print(f"static {dll.lower()}!{function}")
-        for dll, functions, _ in image.delay_descriptors():
-            for function in functions:
-                print(f"delay {dll.lower()}!{function}")
+        for kind, name in imports(Image(path)):
+            print(f"{kind} {name}")
     return 0
 
 
