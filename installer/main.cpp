@@ -39,6 +39,7 @@ const ProgramModule kModules[] = {
     {"InitLibraries", InitLibraries, FinishLibraries},
     {"funktionen", InitAppStartPath, nullptr},
     {"OSInfo", InitOSInfo, FinishOSInfo},
+    {"RunLibraries", BindRunLibraries, ReleaseRunLibraries},
     {"x64Redir", InitRedirection, nullptr},
     {"LoadScreen", InitLoadScreenModule, FinalizeLoadScreenModule},
     {"GUI", InitWindowModule, FinalizeWindowModule},

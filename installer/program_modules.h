@@ -1,6 +1,6 @@
 // The program's modules start in a fixed order before the program body runs and finish in the
 // reverse order when it ends:
-//   InitLibraries, funktionen, OSInfo, x64Redir, LoadScreen, GUI.
+//   InitLibraries, funktionen, OSInfo, RunLibraries, x64Redir, LoadScreen, GUI.
 #pragma once
 
 #include <cstddef>

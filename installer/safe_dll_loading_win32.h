@@ -7,3 +7,11 @@
 // (SetDefaultDllDirectories, looked up at run time), removes the current directory from the
 // legacy search order and switches on the safe search mode. Silent where a call is missing.
 void RestrictDllSearch();
+
+// Binds, by their system paths, the DLLs the window and the run need and those that the window
+// DLLs load lazily in turn, and keeps them loaded until ReleaseRunLibraries. Runs before
+// file-system redirection goes off: a 32-bit process on 64-bit Windows cannot load a DLL while
+// redirection is off, as its system directory then names the 64-bit one. A DLL that this Windows
+// lacks is skipped.
+void BindRunLibraries();
+void ReleaseRunLibraries();

@@ -7,6 +7,7 @@
 #include "errors.h"
 #include "platform.h"
 #include "registry_tree_win32.h"
+#include "system_library_win32.h"
 #include "unique_handle.h"
 #include "win32_text.h"
 
@@ -246,8 +247,7 @@ public:
   }
 
 private:
-  UniqueLibrary kernel_;                   // held from start-up to exit
-  void* redirectionCell_ = nullptr;        // never handed back: redirection stays off
+  UniqueLibrary kernel_;  // held from start-up to exit
 };
 
 }  // namespace
@@ -258,11 +258,13 @@ Platform* DefaultPlatform() {
 }
 
 bool Win32Platform::IsWow64() {
-  UniqueLibrary kernel(LoadSystemLibrary(L"kernel32.dll"));
+  // kernel32 is loaded in every process; asking for its handle loads nothing, which matters here:
+  // the package loader asks with redirection off.
+  const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
   if (!kernel) return false;
   using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
   const auto isWow64Process =
-      reinterpret_cast<IsWow64ProcessFn>(reinterpret_cast<void*>(GetProcAddress(kernel.get(), "IsWow64Process")));
+      reinterpret_cast<IsWow64ProcessFn>(reinterpret_cast<void*>(GetProcAddress(kernel, "IsWow64Process")));
   if (!isWow64Process) return false;
   BOOL flag = FALSE;
   return isWow64Process(GetCurrentProcess(), &flag) && flag;
@@ -273,16 +275,7 @@ bool Win32Platform::HoldKernelLibrary() {
   return static_cast<bool>(kernel_);
 }
 
-bool Win32Platform::DisableFileSystemRedirection() {
-  // Only the module that is already loaded: this step must not load anything itself.
-  const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  if (!kernel) return false;
-  using DisableFn = BOOL(WINAPI*)(PVOID*);
-  const auto disable = reinterpret_cast<DisableFn>(
-      reinterpret_cast<void*>(GetProcAddress(kernel, "Wow64DisableWow64FsRedirection")));
-  if (!disable) return false;
-  return disable(&redirectionCell_) != FALSE;
-}
+bool Win32Platform::DisableFileSystemRedirection() { return SwitchRedirectionOff(); }
 
 std::uint8_t Win32Platform::NativeProcessorArchitecture() {
   SYSTEM_INFO info{};

@@ -54,8 +54,3 @@ struct LibraryHandleTraits {
 using UniqueHandle = UniqueWin32<KernelHandleTraits>;        // files, processes, threads
 using UniqueFindHandle = UniqueWin32<FindHandleTraits>;      // FindFirstFileW
 using UniqueLibrary = UniqueWin32<LibraryHandleTraits>;      // LoadLibrary*
-
-// Loads a DLL of the system directory by name, never from the program's folder or the
-// current directory: LOAD_LIBRARY_SEARCH_SYSTEM32 where the loader knows it, else the full
-// path of the system directory.
-UniqueLibrary LoadSystemLibrary(const wchar_t* name);

@@ -9,6 +9,7 @@
 #include "funktionen.h"
 #include "message_box.h"
 #include "platform.h"
+#include "system_library_win32.h"
 #include "unique_handle.h"
 
 namespace {
