@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds every preset and runs every test: native, native under ASan/UBSan, a bounded fuzzing
-# run, the Windows-side tests under Wine, and the 32-bit compile of the shipping programs.
+# run, and the Windows-side tests under Wine of the 64-bit build and of the 32-bit one we ship.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -35,9 +35,14 @@ cmake --preset win64 >/dev/null
 cmake --build --preset win64
 ctest --preset win64 || status=1
 
-step "win32: compile the shipping programs"
+step "win32: build and test the shipping programs under Wine, as WOW64 processes"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32
+if cmake/wine-run.sh --check-32bit; then
+  ctest --preset win32 || status=1
+else
+  status=1
+fi
 
 step "summary"
 if [ "$status" -eq 0 ]; then echo "all test steps passed"; else echo "some test steps FAILED"; fi

@@ -7,10 +7,15 @@ looks only at what a user can see afterwards: the log file, installed files, the
 message boxes and the exit code.
 
     scenarios.py --build build/win64 [--only NAME ...] [--list]
+
+The same scenarios run the 64-bit and the 32-bit build; the 32-bit one runs as a WOW64 process in
+the 64-bit prefix, as on 64-bit Windows, and has scenarios of its own (named wow64_...), which
+--list names only for a 32-bit build (--arch x86, or a build whose Korvel.exe is 32-bit).
 """
 import argparse
 import contextlib
 import fcntl
+import hashlib
 import os
 import re
 import shutil
@@ -34,36 +39,26 @@ def expect(condition, message):
         raise ScenarioFailure(message)
 
 
-def free_display():
-    for n in range(90, 190):
-        if not os.path.exists(f"/tmp/.X{n}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            return n
-    raise RuntimeError("no free X display")
-
-
 @contextlib.contextmanager
 def xvfb():
+    """A private Xvfb server; the server picks a free display itself (-displayfd), so scenarios
+    run in parallel never share one."""
     if os.environ.get("KORVEL_DISPLAY"):
         yield os.environ["KORVEL_DISPLAY"]
         return
-    for _ in range(5):
-        n = free_display()
-        proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(50):
-            if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-                break
-            if proc.poll() is not None:
-                break
-            time.sleep(0.1)
-        if proc.poll() is None:
-            try:
-                yield f":{n}"
-            finally:
-                proc.terminate()
-                proc.wait()
-            return
-    raise RuntimeError("Xvfb did not start")
+    read, write = os.pipe()
+    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write,))
+    os.close(write)
+    try:
+        with os.fdopen(read) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        yield f":{number}"
+    finally:
+        proc.terminate()
+        proc.wait()
 
 
 class Machine:
@@ -78,6 +73,8 @@ class Machine:
                         LC_ALL=locale, LANG=locale, WINEDLLOVERRIDES="mscoree,mshtml=")
         template = self.template(build)
         shutil.copytree(template, self.prefix, symlinks=True)
+        # Korvel reads and writes the registry view of its own build, as on Windows.
+        self.registry_view = "/reg:32" if is_32bit(build) else "/reg:64"
         self.drive_c = os.path.join(self.prefix, "drive_c")
         self.korvel_dir = os.path.join(self.drive_c, "korvel")
         if version != "win7":
@@ -94,6 +91,11 @@ class Machine:
                                stderr=subprocess.DEVNULL, timeout=300)
                 subprocess.run([WINE, "reg", "add", r"HKCU\Software\Wine", "/v", "Version", "/d", "win7", "/f"],
                                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+                # A crash ends Korvel at once instead of waiting in Wine's debugger.
+                for view in ("/reg:64", "/reg:32"):
+                    subprocess.run([WINE, "reg", "add", r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug",
+                                    "/v", "Debugger", "/d", "", "/f", view],
+                                   env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
                 subprocess.run([WINESERVER, "-w"], env=env, timeout=120)
         return template
 
@@ -112,13 +114,13 @@ class Machine:
         self.settle()
 
     def reg_add(self, key, value=None, data=None, kind="REG_DWORD"):
-        args = ["reg", "add", key, "/f"]
+        args = ["reg", "add", key, "/f", self.registry_view]
         if value is not None:
             args[3:3] = ["/v", value, "/t", kind, "/d", str(data)]
         self.wine(*args, check=True)
 
     def reg_query(self, key, value=None):
-        args = ["reg", "query", key] + (["/v", value] if value else [])
+        args = ["reg", "query", key, self.registry_view] + (["/v", value] if value else [])
         result = self.wine(*args)
         return result.returncode, result.stdout.decode("utf-8", "replace")
 
@@ -149,12 +151,12 @@ class Machine:
         shutil.copytree(tree, self.korvel_dir, dirs_exist_ok=True)
         write_text(os.path.join(self.korvel_dir, "Korvel.XML"), settings)
 
-    def start_korvel(self, *args):
+    def start_korvel(self, *args, stderr=subprocess.DEVNULL):
         return subprocess.Popen([WINE, r"C:\korvel\Korvel.exe", *args], env=self.env,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                stdout=subprocess.DEVNULL, stderr=stderr)
 
-    def run_korvel(self, *args, timeout=120):
-        proc = self.start_korvel(*args)
+    def run_korvel(self, *args, timeout=120, stderr=subprocess.DEVNULL):
+        proc = self.start_korvel(*args, stderr=stderr)
         try:
             code = proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -394,6 +396,71 @@ def scenario_countdown_then_run_then_restart(build, work, display):
     expect(fields[4] == "log present", "the restart was started before the log was written")
 
 
+# ---------------------------------------------------------------------------------------------
+# Scenarios of the 32-bit build on 64-bit Windows
+
+def scenario_wow64_native_system_files_and_no_late_library_loads(build, work, display):
+    """With redirection off, %windir%\\system32 and %programfiles% name the native folders in
+    checks and commands; and once redirection is off, Korvel loads no DLL any more."""
+    m = Machine(build, work, display)
+    native, redirected = m.file("C:\\windows\\system32"), m.file("C:\\windows\\syswow64")
+    fixtures = os.path.join(build, "sysinfo", "tests", "version_fixtures")
+    shutil.copy(os.path.join(fixtures, "product_above.dll"), os.path.join(native, "korvel_probe.dll"))  # 9.0.0.1
+    shutil.copy(os.path.join(fixtures, "product_below.dll"), os.path.join(redirected, "korvel_probe.dll"))  # 6.0.1
+    with open(os.path.join(native, "korvel_probe.dll"), "rb") as f:
+        native_md5 = hashlib.md5(f.read()).hexdigest().upper()
+    setup = os.path.join(build, "examples", "example_setup.exe")
+    shutil.copy(setup, os.path.join(native, "korvel_setup.exe"))
+    os.makedirs(m.file("C:\\Program Files\\KorvelTool"))
+    shutil.copy(setup, m.file("C:\\Program Files\\KorvelTool\\setup.exe"))
+
+    probe = r"%windir%\system32\korvel_probe.dll"
+    record = r"/exit 0 /record C:\record.txt"
+
+    def pkg(pid, name, checks, path="setup.exe"):
+        return (f'<package id="{pid}" priority="50" name="{name}" group="WOW64">\n{checks}'
+                f'\t<install><cmd path="{path}" param="{record}"/></install>\n</package>\n', {"setup.exe": "setup"})
+
+    m.stage({
+        "native": pkg("native", "Nativ", f'\t<check type="file" condition="exist" path="{probe}"/>\n'
+                      f'\t<check type="file" condition=">=" value="9.0.0.1" path="{probe}"/>\n'
+                      f'\t<check type="file" condition="md5" value="{native_md5}" path="{probe}"/>\n'),
+        "redirected": pkg("redirected", "Umgeleitet", f'\t<check type="file" condition="<" value="7.0" path="{probe}"/>\n'),
+        "system": pkg("system", "System32", "", path=r"%windir%\system32\korvel_setup.exe"),
+        "programs": pkg("programs", "Programme", "", path=r"%programfiles%\KorvelTool\setup.exe"),
+    }, settings=QUICK)
+    # Wine reports each library load (loaddll) and what Korvel tells a debugger (seh warnings).
+    m.env["WINEDEBUG"] = "+pid,+loaddll,warn+seh"
+    trace_path = os.path.join(work, "trace.txt")
+    with open(trace_path, "wb") as trace:
+        expect(m.run_korvel(stderr=trace) == 0, "Korvel's exit code is not 0")
+
+    items = {r[1]: r[2] for r in results(m.log_lines()) if r[0] == "item"}
+    expected = {"Nativ": "Fertig", "System32": "Fertig", "Programme": "Fertig"}
+    expect(items == expected, f"log items {items}, expected {expected}: a check or a command saw the 32-bit folders")
+    with open(m.file("C:\\record.txt"), encoding="utf-8") as f:
+        started = [line.split("|")[0].lower() for line in f.read().splitlines()]
+    expect(any(p.endswith(r"\korvel_setup.exe") for p in started), f"the system32 command did not run: {started}")
+    expect(any(p.endswith(r"\korveltool\setup.exe") for p in started),
+           f"the program-files command did not run: {started}")
+
+    with open(trace_path, encoding="utf-8", errors="replace") as f:
+        lines = f.read().splitlines()
+    marker = next((i for i, line in enumerate(lines) if "Korvel: file-system redirection off" in line), None)
+    expect(marker is not None, "Korvel never reported switching redirection off")
+    pid = lines[marker].split(":", 1)[0]
+    late = [line for line in lines[marker:] if line.startswith(pid + ":") and
+            ("trace:loaddll" in line and "Loaded" in line or "Korvel: late load" in line)]
+    expect(not late, "libraries loaded after redirection went off:\n" + "\n".join(late[:20]))
+
+
+def is_32bit(build):
+    with open(os.path.join(build, "installer", "Korvel.exe"), "rb") as f:
+        data = f.read(4096)
+    pe = int.from_bytes(data[0x3C:0x40], "little")
+    return int.from_bytes(data[pe + 4:pe + 6], "little") == 0x14C
+
+
 SCENARIOS = {name[len("scenario_"):]: fn for name, fn in globals().items() if name.startswith("scenario_")}
 
 
@@ -402,13 +469,16 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--only", nargs="*")
     parser.add_argument("--list", action="store_true")
+    parser.add_argument("--arch", choices=["x86", "x64"], help="the build's architecture (default: its Korvel.exe's)")
     parser.add_argument("--keep", action="store_true", help="keep the work folders")
     args = parser.parse_args()
-    if args.list:
-        print("\n".join(SCENARIOS))
-        return 0
     build = os.path.abspath(args.build)
-    chosen = args.only or list(SCENARIOS)
+    wow64 = args.arch == "x86" if args.arch else is_32bit(build)
+    names = [name for name in SCENARIOS if wow64 or not name.startswith("wow64_")]
+    if args.list:
+        print("\n".join(names))
+        return 0
+    chosen = args.only or names
     passed = failed = 0
     with xvfb() as display:
         for name in chosen:
