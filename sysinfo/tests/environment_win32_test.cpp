@@ -49,14 +49,22 @@ TEST(EnvironmentOnWindows, ResultsAboveTheLimitAreEmpty) {
   SetEnvironmentVariableW(L"KORVEL_LONG", nullptr);
 }
 
-TEST(EnvironmentOnWindows, ProgramFilesIsTheNativeFolderInThe64BitBuild) {
+TEST(EnvironmentOnWindows, ProgramW6432NamesTheNativeFolder) {
+  const std::u16string native = ExpandEnvironment(u"%ProgramW6432%");
+  ASSERT_NE(ToUtf8(native), "%ProgramW6432%");
+#ifdef _WIN64
   // Not WOW64, so the package loader leaves "%programfiles%" alone, and it already names the
   // native folder, the one a 32-bit build reaches through "%programw6432%".
   EXPECT_FALSE(IsWow64());
-  const std::u16string native = ExpandEnvironment(u"%ProgramW6432%");
-  ASSERT_NE(ToUtf8(native), "%ProgramW6432%");
   EXPECT_EQ(ToUtf8(ExpandEnvironment(u"%programfiles%")), ToUtf8(native));
   EXPECT_EQ(ToUtf8(ExpandEnvironment(u"%commonprogramfiles%")), ToUtf8(ExpandEnvironment(u"%CommonProgramW6432%")));
+#else
+  // The 32-bit build on 64-bit Windows: "%programfiles%" names the 32-bit folder, which is why the
+  // package loader rewrites it to "%programw6432%".
+  EXPECT_TRUE(IsWow64());
+  EXPECT_NE(ToUtf8(ExpandEnvironment(u"%programfiles%")), ToUtf8(native));
+  EXPECT_NE(ToUtf8(ExpandEnvironment(u"%commonprogramfiles%")), ToUtf8(ExpandEnvironment(u"%CommonProgramW6432%")));
+#endif
 }
 
 TEST(EnvironmentOnWindows, ProgramDirectoryIsTheTestProgramsFolder) {

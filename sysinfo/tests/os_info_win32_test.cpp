@@ -19,9 +19,10 @@ TEST(SystemIdentificationOnWindows, GivesTheReferenceVersionOfTheReportedRelease
     // The shared prefix reports whatever version it was made with; Wine's are all known ones.
     EXPECT_NE(ToUtf8(CurrentOS().Version.ToHex()), "") << ToUtf8(CurrentOS().Version.ToString());
   }
-  // The 64-bit test program runs on a 64-bit system.
+  // Every test prefix is a 64-bit system; the 32-bit build runs there as a WOW64 process and
+  // still names the native architecture.
   EXPECT_EQ(ToUtf8(CurrentOS().ArchName()), "x64");
-  EXPECT_FALSE(IsWow64());
+  EXPECT_EQ(IsWow64(), sizeof(void*) == 4);
   if (const char* language = std::getenv("KORVEL_EXPECT_LANGUAGE")) {
     EXPECT_EQ(UserLanguage().LanguageID, std::atoi(language));
   }

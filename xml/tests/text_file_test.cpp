@@ -4,6 +4,7 @@
 #include "XMLLibLite.h"
 #include "errors.h"
 #include "fake_platform.h"
+#include "memory_room.h"
 #include "utf16_bytes.h"
 
 namespace {
@@ -74,7 +75,8 @@ TEST_F(XmlTextFile, UmlautsInAttributesReadThroughTheDocument) {
 }
 
 TEST_F(XmlTextFile, ALargeDocumentLoads) {
-  // About 50 MB of UTF-8 in many packages' worth of elements.
+  // About 50 MB of UTF-8 in many packages' worth of elements, decoded to twice that.
+  SKIP_WITHOUT_ROOM_FOR(std::size_t{128} << 20, std::size_t{512} << 20);
   std::string bytes = "\xEF\xBB\xBF<catalog>";
   const std::string item =
       "<package id=\"runtime\" priority=\"100\" name=\"Laufzeit f\xC3\xBCr Werkzeuge\" checked=\"1\">"

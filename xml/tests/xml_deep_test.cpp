@@ -7,6 +7,7 @@
 
 #include "XMLLibLite.h"
 #include "fake_platform.h"
+#include "memory_room.h"
 #include "tree_dump.h"
 
 namespace {
@@ -86,6 +87,8 @@ TEST_F(XmlDeep, AnUnclosedChainIsFreedByClearAndByLoading) {
 // this depth keeps it to tens of megabytes while a recursive writer would still overflow.
 TEST_F(XmlDeep, ADeepDocumentIsWrittenIteratively) {
   const int depth = 4000;
+  // Three texts of 4000 * 4000 / 2 indenting tabs each, and their growth.
+  SKIP_WITHOUT_ROOM_FOR(std::size_t{64} << 20, std::size_t{256} << 20);
   std::u16string written, readBack;
   OnSmallStack([&] {
     TXMLFile file;
