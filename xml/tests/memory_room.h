@@ -1,29 +1,29 @@
 // Whether this process has room for a test's large documents.
 //
-// A 32-bit test program that runs here as a WOW64 process under Wine, through qemu's user-mode
-// emulation, can hold only about a hundred megabytes at once, where 32-bit Windows gives it two
-// gigabytes. Tests that need more than that ask first and say why they did not run.
+// A 32-bit test program runs here as a WOW64 process under Wine, through qemu's user-mode
+// emulation, and there it can hold only about a hundred megabytes, where 32-bit Windows gives it
+// two gigabytes; asking for more, even once, can leave Wine itself broken. So the few tests that
+// need hundreds of megabytes do not run in that one setting, and say so.
 #pragma once
 
-#include <cstddef>
-#include <memory>
-#include <new>
-#include <vector>
+#include <iostream>
 
-// True when `largest` bytes in one piece and `total` bytes in all can be had at the same time.
-inline bool RoomFor(std::size_t largest, std::size_t total) {
-  std::vector<std::unique_ptr<char[]>> pieces;
-  pieces.emplace_back(new (std::nothrow) char[largest]);
-  if (!pieces.back()) return false;
-  constexpr std::size_t kPiece = std::size_t{16} << 20;
-  for (std::size_t held = largest; held < total; held += kPiece) {
-    pieces.emplace_back(new (std::nothrow) char[kPiece]);
-    if (!pieces.back()) return false;
-  }
-  return true;
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+inline bool IsThirtyTwoBitUnderWine() {
+#ifdef _WIN32
+  return sizeof(void*) == 4 && GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
 }
 
-#define SKIP_WITHOUT_ROOM_FOR(largest, total)                                                      \
-  if (!RoomFor(largest, total))                                                                    \
-  GTEST_SKIP() << "this process cannot hold " << (total >> 20)                                     \
-               << " MB at once (a 32-bit program under emulation); 32-bit Windows can"
+// Ends the test with a note (GTEST_SKIP's own bookkeeping does not survive that emulation).
+#define SKIP_A_32_BIT_PROGRAM_UNDER_WINE()                                                         \
+  if (IsThirtyTwoBitUnderWine()) {                                                                 \
+    std::cout << "not run: needs hundreds of MB, more than a 32-bit program under emulated Wine "  \
+                 "can hold; 32-bit Windows can\n";                                                 \
+    return;                                                                                        \
+  }

@@ -76,7 +76,7 @@ TEST_F(XmlTextFile, UmlautsInAttributesReadThroughTheDocument) {
 
 TEST_F(XmlTextFile, ALargeDocumentLoads) {
   // About 50 MB of UTF-8 in many packages' worth of elements, decoded to twice that.
-  SKIP_WITHOUT_ROOM_FOR(std::size_t{128} << 20, std::size_t{512} << 20);
+  SKIP_A_32_BIT_PROGRAM_UNDER_WINE();
   std::string bytes = "\xEF\xBB\xBF<catalog>";
   const std::string item =
       "<package id=\"runtime\" priority=\"100\" name=\"Laufzeit f\xC3\xBCr Werkzeuge\" checked=\"1\">"

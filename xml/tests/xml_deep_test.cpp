@@ -88,7 +88,7 @@ TEST_F(XmlDeep, AnUnclosedChainIsFreedByClearAndByLoading) {
 TEST_F(XmlDeep, ADeepDocumentIsWrittenIteratively) {
   const int depth = 4000;
   // Three texts of 4000 * 4000 / 2 indenting tabs each, and their growth.
-  SKIP_WITHOUT_ROOM_FOR(std::size_t{64} << 20, std::size_t{256} << 20);
+  SKIP_A_32_BIT_PROGRAM_UNDER_WINE();
   std::u16string written, readBack;
   OnSmallStack([&] {
     TXMLFile file;
