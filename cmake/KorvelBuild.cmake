@@ -40,13 +40,13 @@ endif()
 
 # korvel_supply_xp_imports(target): in the 32-bit build, the program defines the import slot of
 # GetTickCount64 (Vista and later) itself, for the static winpthread library, which calls through
-# it; compat/tick_count64_win32.cpp. The object must be one of the program's own sources: a static
+# it; sysinfo/tick_count64_win32.cpp. The object must be one of the program's own sources: a static
 # library member is linked only for a symbol that is undefined when the linker reaches the library,
 # and the slot is not yet, as winpthread comes later on the command line; kernel32's import
 # library, after winpthread, would then supply the slot.
 function(korvel_supply_xp_imports target)
   if(KORVEL_WIN32_X86)
-    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/compat/tick_count64_win32.cpp)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/sysinfo/tick_count64_win32.cpp)
   endif()
 endfunction()
 
