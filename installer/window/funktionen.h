@@ -34,14 +34,14 @@ void SetExceptionReporter(std::function<void(const std::exception&)> reporter);
 
 // ---- Starting programs ----
 
-// The call that creates the process: CreateProcessW with no application name, the given
-// command line and creation flags, no security attributes, no inherited handles, the caller's
-// environment and current directory. Tests install their own to see the arguments; an empty
-// one restores the system's.
-using ProcessCreator =
-    std::function<BOOL(wchar_t* commandLine, DWORD creationFlags, STARTUPINFOW& startup, PROCESS_INFORMATION& process)>;
-BOOL CreateProcessWithSystem(wchar_t* commandLine, DWORD creationFlags, STARTUPINFOW& startup,
-                             PROCESS_INFORMATION& process);
+// The call that creates the process: CreateProcessW with the given application name (null: the
+// command line's first token names the program), command line and creation flags, no security
+// attributes, no inherited handles, the caller's environment and current directory. Tests
+// install their own to see the arguments; an empty one restores the system's.
+using ProcessCreator = std::function<BOOL(const wchar_t* applicationName, wchar_t* commandLine, DWORD creationFlags,
+                                          STARTUPINFOW& startup, PROCESS_INFORMATION& process)>;
+BOOL CreateProcessWithSystem(const wchar_t* applicationName, wchar_t* commandLine, DWORD creationFlags,
+                             STARTUPINFOW& startup, PROCESS_INFORMATION& process);
 void SetProcessCreator(ProcessCreator creator);
 
 // Creation flags of every started program: a new process group at below-normal priority.
@@ -76,6 +76,8 @@ private:
 
 // Starts command + " " + parameters (the blank is there even for empty parameters) with the
 // show-window value, a new process group and below-normal priority, and waits until it ends.
+// A command that begins with a system program's bare name (SystemProgramOf) starts that program
+// from the system directory; the command line stays as it is.
 // waitMode 0 handles window messages meanwhile and looks at ApplicationTerminating; any other
 // value polls every 10 ms and handles nothing. Returns the exit code, unchanged. A command
 // that cannot be started gives its system error as a result code (0x8007xxxx, see

@@ -5,6 +5,7 @@
 
 #include "error_code_hex.h"
 #include "errors.h"
+#include "install_run.h"
 #include "win32_text.h"
 
 namespace {
@@ -25,6 +26,14 @@ bool ClassMatches(HWND window, const wchar_t* filter) {
   const bool known = GetClassInfoExW(nullptr, filter, &base) ||
                      GetClassInfoExW(GetModuleHandleW(nullptr), filter, &base);
   return known && reinterpret_cast<WNDPROC>(GetClassLongPtrW(window, GCLP_WNDPROC)) == base.lpfnWndProc;
+}
+
+// The system directory, as the calling thread sees it: for a 32-bit Korvel on 64-bit Windows with
+// file-system redirection off, the native one, as the search by name would have found.
+std::wstring SystemDirectory() {
+  wchar_t directory[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
+  return length > 0 && length < MAX_PATH ? std::wstring(directory, length) : std::wstring();
 }
 
 }  // namespace
@@ -73,10 +82,10 @@ void SetExceptionReporter(std::function<void(const std::exception&)> reporter) {
   exceptionReporter = std::move(reporter);
 }
 
-BOOL CreateProcessWithSystem(wchar_t* commandLine, DWORD creationFlags, STARTUPINFOW& startup,
-                             PROCESS_INFORMATION& process) {
-  return CreateProcessW(nullptr, commandLine, nullptr, nullptr, FALSE, creationFlags, nullptr, nullptr, &startup,
-                        &process);
+BOOL CreateProcessWithSystem(const wchar_t* applicationName, wchar_t* commandLine, DWORD creationFlags,
+                             STARTUPINFOW& startup, PROCESS_INFORMATION& process) {
+  return CreateProcessW(applicationName, commandLine, nullptr, nullptr, FALSE, creationFlags, nullptr, nullptr,
+                        &startup, &process);
 }
 
 void SetProcessCreator(ProcessCreator creator) { processCreator = std::move(creator); }
@@ -124,9 +133,20 @@ std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& pa
   std::vector<wchar_t> commandLine(line.begin(), line.end());
   commandLine.push_back(L'\0');
 
+  // Searched for by name, a system program would be taken from Korvel's own folder first.
+  std::wstring application;
+  const std::u16string program = SystemProgramOf(command);
+  if (!program.empty()) {
+    const std::wstring directory = SystemDirectory();
+    if (directory.empty()) return ResultFromSystemError(ERROR_PATH_NOT_FOUND);
+    application = directory + L"\\" + std::wstring(program.begin(), program.end());
+  }
+  const wchar_t* applicationName = application.empty() ? nullptr : application.c_str();
+
   PROCESS_INFORMATION info{};
-  const BOOL created = processCreator ? processCreator(commandLine.data(), kRunCreationFlags, startup, info)
-                                      : CreateProcessWithSystem(commandLine.data(), kRunCreationFlags, startup, info);
+  const BOOL created =
+      processCreator ? processCreator(applicationName, commandLine.data(), kRunCreationFlags, startup, info)
+                     : CreateProcessWithSystem(applicationName, commandLine.data(), kRunCreationFlags, startup, info);
   if (!created) {
     // A program that never ran has not succeeded: its system error becomes the result.
     const DWORD error = GetLastError();

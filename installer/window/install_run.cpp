@@ -59,8 +59,18 @@ std::u16string GetResultText(std::uint32_t exitCode, const RunTexts& texts) {
 std::u16string BuildCommand(const std::u16string& path) {
   std::u16string command = path;
   if (path.find(u' ') != std::u16string::npos) command = u"\"" + path + u"\"";
-  if (IsWindowsInstallerPackage(path)) command = u"msiexec.exe /i " + command;
+  if (IsWindowsInstallerPackage(path)) command = std::u16string(kWindowsInstallerProgram) + u" /i " + command;
   return command;
+}
+
+std::u16string SystemProgramOf(const std::u16string& commandLine) {
+  for (const std::u16string program : {kWindowsInstallerProgram, kShutdownProgram}) {
+    if (commandLine.compare(0, program.size(), program) == 0 &&
+        (commandLine.size() == program.size() || commandLine[program.size()] == u' ')) {
+      return program;
+    }
+  }
+  return {};
 }
 
 std::u16string PadCaption(const std::u16string& caption, const std::function<int(const std::u16string&)>& measure) {
@@ -112,7 +122,7 @@ void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const R
   }
 
   system.SaveTextFile(system.ExpandEnvironment(kLogFileName), log.PlainText(), 3, 0);
-  if (window.RebootWhenFinish()) system.RunAndWait(u"shutdown.exe", u"-r -f -t 0", kShowHide, kWaitHandlingMessages);
+  if (window.RebootWhenFinish()) system.RunAndWait(kShutdownProgram, u"-r -f -t 0", kShowHide, kWaitHandlingMessages);
   system.ProcessMessages();
   system.Sleep(2000);
   system.Terminate();

@@ -26,10 +26,21 @@ inline constexpr int StatusColumnWidth = 262;
 // and " (0x", its eight hexadecimal digits, ")".
 std::u16string GetResultText(std::uint32_t exitCode, const RunTexts& texts);
 
+// The system programs the run starts by name: an installer package goes to the Windows
+// Installer, and the restart to the shutdown program.
+inline constexpr char16_t kWindowsInstallerProgram[] = u"msiexec.exe";
+inline constexpr char16_t kShutdownProgram[] = u"shutdown.exe";
+
 // The command that starts path: quoted when it contains a blank, and behind "msiexec.exe /i "
 // when the extension of its last component is ".msi" in any letter case. An empty path stays
 // empty.
 std::u16string BuildCommand(const std::u16string& path);
+
+// The system program a command line of the run starts by bare name ("msiexec.exe" or
+// "shutdown.exe", when the line begins with it followed by a blank or nothing); empty for any
+// other command line. Such a program is started from the system directory, never from a copy
+// beside Korvel or in the current folder, and its command line stays as it is.
+std::u16string SystemProgramOf(const std::u16string& commandLine);
 
 // caption with as many blanks appended as it takes for the text plus the letter "t" to measure
 // at least StatusColumnWidth pixels, then a tab. measure gives the width of a text in pixels.

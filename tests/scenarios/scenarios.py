@@ -184,6 +184,23 @@ class Machine:
         return os.path.join(self.drive_c, windows_path.replace("C:\\", "").replace("\\", "/"))
 
 
+def plant_stand_in(machine, path, record):
+    """A copy of the recording example setup at path; started without /record it appends to the
+    record file (a Windows path)."""
+    shutil.copy(os.path.join(machine.build, "examples", "example_setup.exe"), path)
+    machine.env["EXAMPLE_SETUP_RECORD"] = record
+
+
+def ran(machine, record, program):
+    """Whether the record file (a Windows path) shows program (a Linux path) started."""
+    path = machine.file(record)
+    if not os.path.exists(path):
+        return False
+    windows = "c:\\" + os.path.relpath(program, machine.drive_c).replace("/", "\\").lower()
+    with open(path, encoding="utf-8") as f:
+        return any(line.split("|")[0].lower() == windows for line in f.read().splitlines())
+
+
 def write_text(path, text):
     with open(path, "w", encoding="utf-8-sig", newline="\r\n") as f:
         f.write(text)
@@ -254,7 +271,11 @@ def scenario_install_order_groups_and_results(build, work, display):
 def scenario_msi_installed_and_examples(build, work, display):
     m = Machine(build, work, display)
     m.stage_examples('<settings title="Beispiel"><timer value="1"/></settings>\n')
+    # An msiexec.exe planted beside Korvel (a recording stand-in) must not be the one that runs.
+    planted = os.path.join(m.korvel_dir, "msiexec.exe")
+    plant_stand_in(m, planted, r"C:\planted.txt")
     expect(m.run_korvel() == 0, "Korvel's exit code is not 0")
+    expect(not ran(m, r"C:\planted.txt", planted), "Korvel started the msiexec.exe planted in its folder")
     installed = m.file("C:\\Program Files\\Korvel Example Runtime\\runtime.txt")
     expect(os.path.exists(installed), "the example MSI did not install its file")
     lines = m.log_lines()
@@ -375,10 +396,11 @@ def scenario_countdown_then_run_then_restart(build, work, display):
     m = Machine(build, work, display)
     m.stage({"a": package("a", "50", "Paket A", "G", 0)},
             settings='<settings title="Neustart" RebootWhenFinish="1"><timer value="2"/></settings>\n')
-    # shutdown.exe is started by name, so a recording stand-in in Korvel's folder observes the
-    # restart without restarting anything.
-    shutil.copy(os.path.join(build, "examples", "example_setup.exe"), os.path.join(m.korvel_dir, "shutdown.exe"))
-    m.env["EXAMPLE_SETUP_RECORD"] = r"C:\shutdown.txt"
+    # A recording stand-in for the system's shutdown.exe observes the restart without restarting
+    # anything; a second one, planted in Korvel's folder, must never run.
+    plant_stand_in(m, m.file("C:\\windows\\system32\\shutdown.exe"), r"C:\shutdown.txt")
+    m.env["WINEDLLOVERRIDES"] += ";shutdown.exe=n"  # the stand-in, not Wine's own
+    plant_stand_in(m, os.path.join(m.korvel_dir, "shutdown.exe"), r"C:\shutdown.txt")
     watcher = subprocess.Popen([WINE, os.path.join(build, "tests", "scenarios", "caption_watcher.exe"), "Neustart",
                                 "Pause", r"C:\captions.txt", "60000"], env=m.env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -389,8 +411,10 @@ def scenario_countdown_then_run_then_restart(build, work, display):
     expect(counts == ["Pause (2)", "Pause (1)", "Pause (0)"], f"the pause button showed {counts}")
     expect([r[1] for r in results(m.log_lines()) if r[0] == "item"] == ["Paket A"], "the run did not happen")
     with open(m.file("C:\\shutdown.txt"), encoding="utf-8") as f:
-        fields = f.read().splitlines()[0].split("|")
-    expect(fields[0].lower().endswith("shutdown.exe"), f"{fields}")
+        started = f.read().splitlines()
+    expect(len(started) == 1, f"shutdown.exe was started {len(started)} times: {started}")
+    fields = started[0].split("|")
+    expect(fields[0].lower() == r"c:\windows\system32\shutdown.exe", f"the restart ran {fields[0]}")
     expect(fields[1].split(None, 1)[1].strip() == "-r -f -t 0", f"restart command line: {fields[1]!r}")
     expect(fields[3] == "show 0", f"the restart was not started hidden: {fields[3]}")
     expect(fields[4] == "log present", "the restart was started before the log was written")

@@ -86,6 +86,27 @@ TEST(CommandFromPath, QuotesBlanksAndRoutesInstallerPackagesThroughMsiexec) {
   }
 }
 
+TEST(SystemProgramOf, NamesOnlyTheSystemProgramsTheRunStartsByBareName) {
+  const CommandRow rows[] = {
+      {u"msiexec.exe /i C:\\Setup\\vc.msi", u"msiexec.exe"},
+      {u"msiexec.exe /i \"C:\\My Setup\\vc.msi\" /qn", u"msiexec.exe"},
+      {u"shutdown.exe -r -f -t 0", u"shutdown.exe"},
+      {u"shutdown.exe", u"shutdown.exe"},
+      // A package's own command keeps its own path, even one that ends in a system program's name.
+      {u"C:\\Setup\\msiexec.exe /i x.msi", u""},
+      {u"\"C:\\My Setup\\shutdown.exe\" -r", u""},
+      {u"msiexec.exe.cmd /i x.msi", u""},
+      {u"msiexec.exe\t/i x.msi", u""},
+      {u"C:\\Setup\\setup.exe /q", u""},
+      {u"", u""},
+  };
+  for (const CommandRow& row : rows) {
+    EXPECT_EQ(ToUtf8(SystemProgramOf(row.path)), ToUtf8(row.expected)) << "command line " << ToUtf8(row.path);
+  }
+  // What the run builds for an installer package goes to the system's Windows Installer.
+  EXPECT_EQ(SystemProgramOf(BuildCommand(u"C:\\My Setup\\vc.msi")), u"msiexec.exe");
+}
+
 // Width of a text in a font where every letter is 6 pixels and a blank is blankWidth.
 std::function<int(const std::u16string&)> Font(int blankWidth) {
   return [blankWidth](const std::u16string& text) {

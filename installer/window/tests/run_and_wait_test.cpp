@@ -67,13 +67,14 @@ TEST_F(RecordedRun, ProgramsStartInANewProcessGroupAtBelowNormalPriority) {
     WORD show = 0;
     std::wstring line;
   } seen;
-  SetProcessCreator([&](wchar_t* line, DWORD flags, STARTUPINFOW& startup, PROCESS_INFORMATION& process) {
+  SetProcessCreator([&](const wchar_t* application, wchar_t* line, DWORD flags, STARTUPINFOW& startup,
+                        PROCESS_INFORMATION& process) {
     ++seen.calls;
     seen.flags = flags;
     seen.startupFlags = startup.dwFlags;
     seen.show = startup.wShowWindow;
     seen.line = line;
-    return CreateProcessWithSystem(line, flags, startup, process);
+    return CreateProcessWithSystem(application, line, flags, startup, process);
   });
   EXPECT_EQ(RunAndWait(Helper(), u"7", kShowHide, 0), 7u);
   EXPECT_EQ(seen.calls, 1);
@@ -91,7 +92,7 @@ TEST_F(RecordedRun, ProgramsStartInANewProcessGroupAtBelowNormalPriority) {
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION info{};
   std::wstring line = L"\"" + HelperPath() + L"\"";
-  ASSERT_TRUE(CreateProcessWithSystem(line.data(), 0, startup, info));
+  ASSERT_TRUE(CreateProcessWithSystem(nullptr, line.data(), 0, startup, info));
   UniqueHandle process(info.hProcess), thread(info.hThread);
   WaitForSingleObject(process.get(), INFINITE);
   const auto plain = Recorded();
@@ -111,6 +112,43 @@ TEST_F(RecordedRun, APathWithBlanksRunsQuoted) {
   expected += U16(copy);
   expected += u"\" 5";
   EXPECT_EQ(lines[0], ToUtf8(expected));
+}
+
+TEST_F(RecordedRun, SystemProgramsStartFromTheSystemDirectoryWithTheirCommandLineUnchanged) {
+  wchar_t system[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+  ASSERT_GT(length, 0u);
+  const std::wstring directory(system, length);
+  struct Seen {
+    std::wstring application;
+    bool named = false;
+    std::wstring line;
+  } seen;
+  // The programs are not really started: the creator reports what it was given and fails.
+  SetProcessCreator([&](const wchar_t* application, wchar_t* line, DWORD, STARTUPINFOW&, PROCESS_INFORMATION&) {
+    seen.named = application != nullptr;
+    seen.application = application ? application : L"";
+    seen.line = line;
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  });
+  const struct {
+    std::u16string command;
+    std::u16string parameters;
+    std::wstring application;  // empty: none, the command line names the program
+  } rows[] = {
+      {BuildCommand(u"C:\\My Setup\\vc.msi"), u"/qn", directory + L"\\msiexec.exe"},
+      {u"shutdown.exe", u"-r -f -t 0", directory + L"\\shutdown.exe"},
+      {BuildCommand(u"C:\\Setup\\setup.exe"), u"/q", L""},
+      {BuildCommand(u"C:\\Setup\\msiexec.exe"), u"/i x.msi", L""},
+  };
+  for (const auto& row : rows) {
+    seen = Seen{};
+    EXPECT_EQ(RunAndWait(row.command, row.parameters, kShowHide, 0), 0x80070002u);
+    EXPECT_EQ(seen.named, !row.application.empty()) << ToUtf8(row.command);
+    EXPECT_EQ(U16(seen.application), U16(row.application)) << ToUtf8(row.command);
+    EXPECT_EQ(U16(seen.line), row.command + u" " + row.parameters);
+  }
 }
 
 TEST_F(RecordedRun, AProgramThatCannotStartIsAFailureWithItsSystemError) {
