@@ -41,11 +41,19 @@ FARPROC WINAPI LoadDelayedLibrary(unsigned notification, PDelayLoadInfo info) {
   return reinterpret_cast<FARPROC>(LoadSystemLibrary(name.c_str()).release());
 }
 
-// What the window and the run use, and what the window DLLs are known to load lazily (themes,
-// transparent drawing, complex scripts and the rich edit's own helpers).
+// What the window and the run use, and what the system DLLs are known to load lazily, by name,
+// while the window lives: bound here by their system paths, a later load by name finds them
+// loaded instead of searching the program's folder first, as Windows does where the search
+// cannot be restricted (XP, Vista, 7 without KB2533623).
 constexpr const wchar_t* kRunLibraries[] = {
-    L"user32.dll",   L"gdi32.dll",    L"comctl32.dll", L"shell32.dll", L"version.dll",
-    L"msftedit.dll", L"riched20.dll", L"uxtheme.dll",  L"msimg32.dll", L"usp10.dll",
+    // The window and the run.
+    L"user32.dll", L"gdi32.dll", L"comctl32.dll", L"shell32.dll", L"version.dll", L"msftedit.dll",
+    L"riched20.dll",
+    // Themes and desktop composition, transparent drawing, complex scripts, text services and
+    // accessibility (the common controls and the rich edit), sounds of the message boxes.
+    L"uxtheme.dll", L"dwmapi.dll", L"msimg32.dll", L"usp10.dll", L"msctf.dll", L"oleacc.dll", L"winmm.dll",
+    // The shell's property system, and the random numbers of advapi32.
+    L"propsys.dll", L"cryptbase.dll",
 };
 
 std::vector<UniqueLibrary>& BoundLibraries() {

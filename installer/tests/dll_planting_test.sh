@@ -21,7 +21,7 @@ marker="$work/planted-version-loaded"
 cd "$work"
 
 # Control: the ordinary search order does pick the planted DLL up in this setting.
-"$wine_run" ./naive_loader.exe || true
+"$wine_run" ./naive_loader.exe version.dll || true
 if [ ! -f "$marker" ]; then
   echo "control failed: a plain LoadLibrary did not load the planted version.dll, so this test could not see one" >&2
   exit 1

@@ -420,6 +420,59 @@ def scenario_countdown_then_run_then_restart(build, work, display):
     expect(fields[4] == "log present", "the restart was started before the log was written")
 
 
+# DLLs that are not known DLLs, so that Windows looks for them in a program's folder first; among
+# them every one the window DLLs, the trust and crypto services and the shell load lazily.
+PLANTED_LIBRARIES = [
+    "version", "uxtheme", "dwmapi", "msimg32", "riched20", "msftedit", "usp10", "cryptbase", "cryptsp",
+    "rsaenh", "userenv", "wintrust", "crypt32", "winmm", "propsys", "secur32", "profapi", "dbghelp", "bcrypt",
+    "sspicli", "wldp", "ntmarta", "apphelp", "msctf", "dwrite", "d2d1", "windowscodecs", "oleacc", "textshaping",
+    "mpr", "netapi32", "iphlpapi", "dnsapi", "wtsapi32", "winsta", "devobj", "cfgmgr32", "msasn1", "ncrypt",
+    "uiautomationcore", "edputil", "powrprof", "umpdc", "kernel.appcore", "shcore", "sxs", "imagehlp",
+]
+
+
+def scenario_planted_libraries_are_never_loaded(build, work, display):
+    """A download folder holding DLLs under many system names, with Wine told to prefer them to its
+    own (as Windows prefers a program's folder for DLLs that are not known DLLs): through a whole
+    run (window, countdown, run, log, restart) Korvel loads none of them."""
+    m = Machine(build, work, display)
+    probe = r"%windir%\system32\kernel32.dll"
+    m.stage({"a": package("a", "50", "Paket A", "G", 0,
+                          extra=f'\t<check type="file" condition=">" value="0.0.0.1" path="{probe}"/>\n')},
+            settings='<settings title="Gepflanzt" RebootWhenFinish="1"><timer value="1"/></settings>\n')
+    plant_stand_in(m, m.file("C:\\windows\\system32\\shutdown.exe"), r"C:\shutdown.txt")
+    planted = os.path.join(build, "installer", "planted_library.dll")
+    for name in PLANTED_LIBRARIES:
+        shutil.copy(planted, os.path.join(m.korvel_dir, name + ".dll"))
+    shutil.copy(os.path.join(build, "installer", "naive_loader.exe"), m.korvel_dir)
+    m.env["WINEDLLOVERRIDES"] += ";shutdown.exe=n;" + ",".join(PLANTED_LIBRARIES) + "=n,b"
+
+    def markers():
+        return sorted(f for f in os.listdir(m.korvel_dir) if f.startswith("planted-"))
+
+    # Control: a program that loads them by name with the ordinary search order gets the planted ones.
+    m.wine(r"C:\korvel\naive_loader.exe", *[name + ".dll" for name in PLANTED_LIBRARIES], timeout=300)
+    m.settle()
+    loaded = markers()
+    expect(len(loaded) == len(PLANTED_LIBRARIES),
+           f"control failed: a plain LoadLibrary loaded only {loaded} of the planted DLLs")
+    for marker in loaded:
+        os.remove(os.path.join(m.korvel_dir, marker))
+
+    m.env["WINEDEBUG"] = "+loaddll"
+    trace_path = os.path.join(work, "trace.txt")
+    with open(trace_path, "wb") as trace:
+        expect(m.run_korvel(stderr=trace) == 0, "Korvel's exit code is not 0")
+    expect([r[1:] for r in results(m.log_lines()) if r[0] == "item"] == [("Paket A", "Fertig")],
+           "the package was not installed")
+    expect(os.path.exists(m.file("C:\\shutdown.txt")), "the restart was not started")
+    with open(trace_path, encoding="utf-8", errors="replace") as f:
+        loads = [line for line in f.read().splitlines() if "Loaded" in line and ".exe\"" not in line.lower()]
+    from_folder = [line for line in loads if "\\\\korvel\\\\" in line.lower()]
+    expect(not markers() and not from_folder,
+           f"Korvel loaded planted DLLs: {markers()}\n" + "\n".join(from_folder[:20]))
+
+
 # ---------------------------------------------------------------------------------------------
 # Scenarios of the 32-bit build on 64-bit Windows
 
