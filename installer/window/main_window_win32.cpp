@@ -122,19 +122,29 @@ TfrmGUI::TfrmGUI(GuiEnvironment environment) : env_(std::move(environment)) {
   AdjustWindowRectEx(&bounds, style, FALSE, exStyle);
   window_ = CreateWindowExW(exStyle, kClassName, kDesignCaption, style, CW_USEDEFAULT, CW_USEDEFAULT,
                             bounds.right - bounds.left, bounds.bottom - bounds.top, nullptr, nullptr, instance, this);
-  if (!window_) throw KorvelError(u"EOSError", u"Das Hauptfenster kann nicht erzeugt werden.");
+  if (!window_) {
+    ReleaseResources();
+    if (createError_) std::rethrow_exception(createError_);
+    throw KorvelError(u"EOSError", u"Das Hauptfenster kann nicht erzeugt werden.");
+  }
 }
 
 TfrmGUI::~TfrmGUI() {
-  Lists.UnsubscribeControls(controlsToken_);
-  mainMirror_.reset();
-  detailMirror_.reset();
   if (window_) {
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
   }
+  ReleaseResources();
+}
+
+void TfrmGUI::ReleaseResources() noexcept {
+  Lists.UnsubscribeControls(controlsToken_);
+  controlsToken_ = 0;
+  mainMirror_.reset();
+  detailMirror_.reset();
   if (font_) DeleteObject(font_);
   if (logFont_) DeleteObject(logFont_);
+  font_ = logFont_ = nullptr;
 }
 
 LRESULT CALLBACK TfrmGUI::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -156,7 +166,16 @@ LRESULT CALLBACK TfrmGUI::WindowProc(HWND window, UINT message, WPARAM wParam, L
 
 LRESULT TfrmGUI::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE: OnCreate(); return 0;
+    case WM_CREATE:
+      // A window without its controls is of no use: its creation fails, and the constructor
+      // raises the error that stopped it, as any start-up error is raised.
+      try {
+        OnCreate();
+      } catch (...) {
+        createError_ = std::current_exception();
+        return -1;
+      }
+      return 0;
     case WM_SIZE: OnSize(); return 0;
     case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
     case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return 0;

@@ -14,6 +14,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,7 +66,8 @@ public:
   static constexpr int kSplitterWidth = 8;
 
   // Creates the window, hidden; FormCreate has run when this returns. Raises a KorvelError
-  // when the system refuses the window.
+  // when the system refuses the window, or the error that stopped the creation of its controls
+  // (a control class or the rich edit's library missing): then no window is left behind.
   explicit TfrmGUI(GuiEnvironment environment);
   ~TfrmGUI() override;
   TfrmGUI(const TfrmGUI&) = delete;
@@ -141,6 +143,8 @@ private:
   void OnSplitterMouse(UINT message, int x);
 
   void CreateControls();
+  // What the destructor gives back apart from the window itself.
+  void ReleaseResources() noexcept;
   void Layout();
   void ShowPage(int page);
   void AppendLog(const std::u16string& text, bool header);
@@ -152,7 +156,8 @@ private:
   std::unique_ptr<ListViewMirror> mainMirror_, detailMirror_;
   int controlsToken_ = 0;
   int panelWidth_ = 0;
-  int splitterGrab_ = -1;
+  int splitterGrab_ = -1;  // x inside the splitter where the drag began; -1 when not dragging
   bool creating_ = false;
-  bool terminationRequested_ = false;  // x inside the splitter where the drag began; -1 when not dragging
+  bool terminationRequested_ = false;
+  std::exception_ptr createError_;  // what made WM_CREATE fail
 };

@@ -427,4 +427,42 @@ TEST(MainWindowStart, AStartUpThatFailsIsReportedAndEndsTheProgramInsteadOfLeavi
   TakeQuitMessage();
 }
 
+// The class whose controls this thread may not create (a CBT hook refuses them), as on a system
+// where the class or its library is missing.
+const wchar_t* refusedClass = nullptr;
+LRESULT CALLBACK RefuseClass(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_CREATEWND) {
+    const wchar_t* cls = reinterpret_cast<const CBT_CREATEWNDW*>(lParam)->lpcs->lpszClass;
+    if (!IS_INTRESOURCE(cls) && lstrcmpiW(cls, refusedClass) == 0) return 1;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(MainWindowStart, AControlThatCannotBeCreatedEndsTheStartUpWithItsErrorAndLeavesNoWindow) {
+  std::vector<std::string> reported;
+  SetExceptionReporter([&](const std::exception& error) { reported.push_back(error.what()); });
+  for (const wchar_t* cls : {WC_TABCONTROLW, WC_LISTVIEWW, MSFTEDIT_CLASS}) {
+    refusedClass = cls;
+    bool created = false, terminated = false;
+    GuiEnvironment env;
+    env.Terminate = [&] { terminated = true; };
+    env.FormCreate = [&](TfrmGUI&) { created = true; };
+    HHOOK hook = SetWindowsHookExW(WH_CBT, RefuseClass, nullptr, GetCurrentThreadId());
+    std::u16string message;
+    try {
+      TfrmGUI form(env);
+    } catch (const KorvelError& error) {
+      message = error.Message();
+    }
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(ToUtf8(message), "Ein Steuerelement des Hauptfensters kann nicht erzeugt werden.") << Narrow(cls);
+    EXPECT_FALSE(created) << "the start-up ran without the window's controls: " << Narrow(cls);
+    EXPECT_FALSE(terminated) << Narrow(cls);
+    EXPECT_EQ(FindWindowW(TfrmGUI::kClassName, nullptr), nullptr) << "a window was left behind: " << Narrow(cls);
+  }
+  EXPECT_TRUE(reported.empty()) << "the error went to the reporter instead of the caller: " << reported.front();
+  SetExceptionReporter({});
+  TakeQuitMessage();
+}
+
 }  // namespace
