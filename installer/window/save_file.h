@@ -21,7 +21,8 @@ bool WriteTextFile(const std::u16string& fileName, const std::string& ansiText, 
                    int alternatives, std::uint8_t encoding);
 
 // True when fileName exists and cannot be opened for reading and writing without sharing
-// (someone holds it open, or access is denied). False when there is no such file.
+// (someone holds it open, access is denied, or a folder has that name: any user may create
+// folders in a drive's root). False when there is no such file or folder.
 bool IsFileInUse(const std::u16string& fileName);
 
 // The current time in UTC as a file time (100 ns since 1601-01-01).

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 std::u16string CurrentDirectory() {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
@@ -90,7 +89,8 @@ bool WriteTextFile(const std::u16string& fileName, const std::string& ansiText, 
 
 bool IsFileInUse(const std::u16string& fileName) {
   const DWORD attributes = GetFileAttributesW(W(fileName));
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
   UniqueHandle file(CreateFileW(W(fileName), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   return !file;

@@ -173,9 +173,9 @@ class Machine:
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return proc, out
 
-    def log_lines(self):
-        path = os.path.join(self.drive_c, "ZebLog.txt")
-        expect(os.path.exists(path), "no ZebLog.txt was written")
+    def log_lines(self, name="ZebLog.txt"):
+        path = os.path.join(self.drive_c, name)
+        expect(os.path.isfile(path), f"no {name} was written")
         with open(path, "rb") as f:
             text = f.read().decode("cp1252")
         return text.replace("\r\n", "\n").replace("\r", "\n").split("\n")
@@ -418,6 +418,21 @@ def scenario_countdown_then_run_then_restart(build, work, display):
     expect(fields[1].split(None, 1)[1].strip() == "-r -f -t 0", f"restart command line: {fields[1]!r}")
     expect(fields[3] == "show 0", f"the restart was not started hidden: {fields[3]}")
     expect(fields[4] == "log present", "the restart was started before the log was written")
+
+
+def scenario_a_folder_named_like_the_log_sends_the_log_to_the_next_name(build, work, display):
+    """Any user may create folders in C:\\; one named ZebLog.txt neither stops the run nor the
+    restart: the log goes to ZebLog(0).txt."""
+    m = Machine(build, work, display)
+    m.stage({"a": package("a", "50", "Paket A", "G", 0)},
+            settings='<settings title="Ordner" RebootWhenFinish="1"><timer value="1"/></settings>\n')
+    os.makedirs(m.file("C:\\ZebLog.txt"))
+    plant_stand_in(m, m.file("C:\\windows\\system32\\shutdown.exe"), r"C:\shutdown.txt")
+    m.env["WINEDLLOVERRIDES"] += ";shutdown.exe=n"
+    expect(m.run_korvel() == 0, "Korvel's exit code is not 0")
+    items = [r[1:] for r in results(m.log_lines("ZebLog(0).txt")) if r[0] == "item"]
+    expect(items == [("Paket A", "Fertig")], f"ZebLog(0).txt holds {items}")
+    expect(os.path.exists(m.file("C:\\shutdown.txt")), "the restart was not started")
 
 
 # DLLs that are not known DLLs, so that Windows looks for them in a program's folder first; among

@@ -47,6 +47,27 @@ TEST_F(LogFileWriter, EachNameHeldOpenSendsTheTextToTheNextAlternative) {
   }
 }
 
+TEST_F(LogFileWriter, ANameTakenByAFolderSendsTheTextToTheNextAlternative) {
+  const std::wstring names[] = {Name(L"ZebLog.txt"), Name(L"ZebLog(0).txt"), Name(L"ZebLog(1).txt")};
+  ASSERT_TRUE(CreateDirectoryW(names[0].c_str(), nullptr));
+  EXPECT_TRUE(SaveTextFile(U16(names[0]), u"first", 3, 0));
+  EXPECT_EQ(ReadFileBytes(names[1]), "first");
+  // A folder and a file held open, one after the other, count alike.
+  UniqueHandle viewer = Hold(names[1], "held");
+  EXPECT_TRUE(SaveTextFile(U16(names[0]), u"second", 3, 0));
+  EXPECT_EQ(ReadFileBytes(names[2]), "second");
+  // Every name taken: nothing is written and nothing is raised.
+  viewer.reset();
+  DeleteFileW(names[1].c_str());
+  DeleteFileW(names[2].c_str());
+  for (const std::wstring& name : {names[1], names[2], Name(L"ZebLog(2).txt")}) {
+    ASSERT_TRUE(CreateDirectoryW(name.c_str(), nullptr));
+  }
+  EXPECT_FALSE(SaveTextFile(U16(names[0]), u"third", 3, 0));
+  EXPECT_TRUE(IsFileInUse(U16(names[0])));
+  EXPECT_FALSE(IsFileInUse(U16(Name(L"ZebLog(3).txt"))));
+}
+
 TEST_F(LogFileWriter, AFileNoOneHoldsIsOverwrittenAndANameWithoutExtensionIsNumberedAtItsEnd) {
   const std::wstring log = Name(L"log");
   Hold(log, "an older and longer log file").reset();
