@@ -89,7 +89,9 @@ void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const R
   window.DisableControls();
   window.StopCountdown();
   log.Clear();
+  // The header written last, while the rows written last belong to its group.
   std::u16string lastHeader;
+  bool inGroup = false;
 
   const int count = window.RowCount();
   for (int index = 0; index < count; ++index) {
@@ -97,14 +99,19 @@ void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const R
       const RunRow row = window.Row(index);
       if (!row.Checked || system.Terminating()) continue;
 
-      // A row without a group is installed like any other, under no header of its own.
+      // A row without a group is installed like any other, under no header of its own; where
+      // such rows follow a group's rows, the empty line that ends a group shows where they start.
       if (row.Group != -1) {
         const std::u16string header = window.GroupHeader(row.Group);
-        if (header != lastHeader) {
-          if (!lastHeader.empty()) log.AddLogText(u"\r\n");
+        if (!inGroup || header != lastHeader) {
+          if (inGroup) log.AddLogText(u"\r\n");
           log.AddLogHeader(header + u"\r\n");
           lastHeader = header;
+          inGroup = true;
         }
+      } else if (inGroup) {
+        log.AddLogText(u"\r\n");
+        inGroup = false;
       }
 
       const std::u16string command = BuildCommand(row.Path);

@@ -197,6 +197,25 @@ TEST(InstallRun, ARowWithoutAGroupIsInstalledWithoutAHeader) {
   EXPECT_EQ(run.Started.size(), 2u);
 }
 
+TEST(InstallRun, RowsWithoutAGroupAfterAGroupStartAfterItsEmptyLineAndTheGroupsHeaderReturnsAfterThem) {
+  FakeRun run;
+  run.Groups = {u"G", u"H"};
+  run.Rows = {Checked(-1, u"First", u"first.exe"), Checked(0, u"Eins", u"g1.exe"), Checked(-1, u"Loose", u"loose.exe"),
+              Checked(-1, u"Free", u"free.exe"), Checked(0, u"Zwei", u"g2.exe"), Checked(1, u"Drei", u"h1.exe"),
+              Checked(-1, u"Last", u"last.exe")};
+  RunInstallation(run, run, run, RunTexts{});
+  EXPECT_EQ(ToUtf8(run.Log), "First: \tFertig\r\n"
+                             "G\r\nEins: \tFertig\r\n"
+                             "\r\n"
+                             "Loose: \tFertig\r\nFree: \tFertig\r\n"
+                             "G\r\nZwei: \tFertig\r\n"
+                             "\r\n"
+                             "H\r\nDrei: \tFertig\r\n"
+                             "\r\n"
+                             "Last: \tFertig\r\n");
+  EXPECT_EQ(ToUtf8(run.Headers), "G\r\nG\r\nH\r\n");
+}
+
 TEST(InstallRun, ACommandThatCouldNotStartIsLoggedAsAFailure) {
   FakeRun run;
   run.Groups = {u"G"};
