@@ -34,6 +34,17 @@ class ScenarioFailure(AssertionError):
     pass
 
 
+class EmulatorCrash(ScenarioFailure):
+    """qemu itself reported that the emulated 32-bit process died of a signal it could not hand to
+    the program (a fault of the emulation, not of Korvel); the scenario runs again."""
+
+
+# What qemu prints when the emulated process dies of a signal the guest never saw.
+EMULATOR_CRASH = b"qemu: uncaught target signal"
+# How often a scenario runs in all when the emulation crashes under it.
+EMULATOR_ATTEMPTS = 6
+
+
 def expect(condition, message):
     if not condition:
         raise ScenarioFailure(message)
@@ -155,14 +166,26 @@ class Machine:
         return subprocess.Popen([WINE, r"C:\korvel\Korvel.exe", *args], env=self.env,
                                 stdout=subprocess.DEVNULL, stderr=stderr)
 
-    def run_korvel(self, *args, timeout=120, stderr=subprocess.DEVNULL):
-        proc = self.start_korvel(*args, stderr=stderr)
+    def run_korvel(self, *args, timeout=120, stderr=None):
+        """Runs Korvel to its end; stderr, an open file, receives Wine's messages (default: a file
+        of the work folder). Raises EmulatorCrash when qemu reports that Korvel's process died."""
+        own = stderr is None
+        if own:
+            stderr = open(os.path.join(os.path.dirname(self.prefix), "korvel-stderr.txt"), "wb")
         try:
-            code = proc.wait(timeout=timeout)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            raise ScenarioFailure(f"Korvel did not end within {timeout} s")
-        self.settle()
+            proc = self.start_korvel(*args, stderr=stderr)
+            try:
+                code = proc.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                raise ScenarioFailure(f"Korvel did not end within {timeout} s")
+            self.settle()
+        finally:
+            if own:
+                stderr.close()
+        with open(stderr.name, "rb") as f:
+            if EMULATOR_CRASH in f.read():
+                raise EmulatorCrash("the emulation crashed under Korvel (qemu: uncaught target signal)")
         return code
 
     def close_boxes(self, caption, count=1, timeout_ms=60000):
@@ -556,6 +579,33 @@ def is_32bit(build):
 SCENARIOS = {name[len("scenario_"):]: fn for name, fn in globals().items() if name.startswith("scenario_")}
 
 
+def run_scenario(name, build, display, keep):
+    """Runs one scenario in a work folder of its own and prints its result; True when it passed.
+    A crash of the emulation under a 32-bit Korvel runs it again, in a new folder."""
+    os.makedirs(os.path.join(build, "scenarios-work"), exist_ok=True)
+    started = time.time()
+    for attempt in range(1, EMULATOR_ATTEMPTS + 1):
+        work = tempfile.mkdtemp(prefix=f"{name}-", dir=os.path.join(build, "scenarios-work"))
+        try:
+            SCENARIOS[name](build, work, display)
+            print(f"PASS {name} ({time.time() - started:.1f} s)")
+            return True
+        except EmulatorCrash as error:
+            print(f"NOTE {name}: {error} (attempt {attempt} of {EMULATOR_ATTEMPTS})")
+        except Exception as error:  # a scenario's failure is reported, the others still run
+            print(f"FAIL {name}: {error}")
+            if not isinstance(error, ScenarioFailure):
+                traceback.print_exc()
+            return False
+        finally:
+            env = dict(os.environ, WINEPREFIX=os.path.join(work, "prefix"))
+            subprocess.run([WINESERVER, "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            if not keep:
+                shutil.rmtree(work, ignore_errors=True)
+    print(f"FAIL {name}: the emulation crashed in each of {EMULATOR_ATTEMPTS} attempts")
+    return False
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
@@ -574,23 +624,10 @@ def main():
     passed = failed = 0
     with xvfb() as display:
         for name in chosen:
-            os.makedirs(os.path.join(build, "scenarios-work"), exist_ok=True)
-            work = tempfile.mkdtemp(prefix=f"{name}-", dir=os.path.join(build, "scenarios-work"))
-            started = time.time()
-            try:
-                SCENARIOS[name](build, work, display)
+            if run_scenario(name, build, display, args.keep):
                 passed += 1
-                print(f"PASS {name} ({time.time() - started:.1f} s)")
-            except Exception as error:  # a scenario's failure is reported, the others still run
+            else:
                 failed += 1
-                print(f"FAIL {name}: {error}")
-                if not isinstance(error, ScenarioFailure):
-                    traceback.print_exc()
-            finally:
-                env = dict(os.environ, WINEPREFIX=os.path.join(work, "prefix"))
-                subprocess.run([WINESERVER, "-k"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-                if not args.keep:
-                    shutil.rmtree(work, ignore_errors=True)
     print(f"{passed} passed, {failed} failed")
     return 0 if failed == 0 else 1
 
