@@ -1,5 +1,7 @@
 #include "ferrundel_cli.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <climits>
 
@@ -9,8 +11,20 @@ namespace {
 
 constexpr wchar_t kBanner[] = L"Ferrundel (c) 2026 Korvel-Projekt";
 
+// The system's locale-aware lower case, from kernel32 rather than user32's CharLowerBuffW: a
+// static import of user32 would load it, and the DLLs it imports (version.dll among them under
+// Wine), before the program's first line could keep the DLL search out of the program's folder.
+// Should the mapping fail, the ASCII letters are still lowered, which is all the commands hold.
 std::wstring LowerCase(std::wstring text) {
-  if (!text.empty() && text.size() <= ULONG_MAX) CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+  if (text.empty() || text.size() > INT_MAX) return text;
+  const int length = static_cast<int>(text.size());
+  std::wstring lowered(text.size(), L'\0');
+  if (LCMapStringW(LOCALE_USER_DEFAULT, LCMAP_LOWERCASE, text.data(), length, lowered.data(), length) == length) {
+    return lowered;
+  }
+  for (wchar_t& c : text) {
+    if (c >= L'A' && c <= L'Z') c = static_cast<wchar_t>(c - L'A' + L'a');
+  }
   return text;
 }
 
