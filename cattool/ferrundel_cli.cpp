@@ -40,7 +40,8 @@ CatalogOperations SystemCatalogOperations() {
 
 std::vector<std::wstring> RunFerrundel(const std::vector<std::wstring>& arguments, const CatalogOperations& operations) {
   std::vector<std::wstring> lines{kBanner};
-  if (arguments.size() < 2) {
+  // An empty argument (a lone quote at the end of the line makes one) counts as absent.
+  if (arguments.size() < 2 || arguments[0].empty() || arguments[1].empty()) {
     lines.emplace_back(L">> Nicht genug Parameter");
     lines.emplace_back(L">> /add, /del und /verify gefolgt vom absoluten Dateipfad");
   } else {

@@ -17,7 +17,7 @@ CatalogOperations SystemCatalogOperations();
 
 // Runs the command given by `arguments` (those after the program name; only the first two
 // count) and returns the report, one text per line without line ends: the banner, then the
-// usage lines when the command or the path is missing, else the result line of a known
+// usage lines when the command or the path is missing or empty, else the result line of a known
 // command (nothing for an unknown one), and last an empty line. The command is matched
 // after locale-aware lowercasing. An operation runs only for its own command.
 std::vector<std::wstring> RunFerrundel(const std::vector<std::wstring>& arguments, const CatalogOperations& operations);

@@ -64,7 +64,6 @@ TEST(FerrundelCommands, RunTheOperationOfTheCommandAndReportItsResult) {
       {{L"/verify ", L"x"}, true, {}, L""},
       {{L"/verif", L"x"}, true, {}, L""},
       {{L"/addx", L"x"}, true, {}, L""},
-      {{L"", L"x"}, true, {}, L""},
   };
   for (const Row& row : rows) {
     Recorder recorder;
@@ -78,7 +77,10 @@ TEST(FerrundelCommands, RunTheOperationOfTheCommandAndReportItsResult) {
 }
 
 TEST(FerrundelCommands, WithoutCommandOrPathTheUsageIsShownAndNothingRuns) {
-  const std::vector<std::vector<std::wstring>> cases = {{}, {L"/add"}, {L"/verify"}, {L"-x"}, {L""}};
+  // An empty argument is an absent one: a lone quote at the end of the line makes an empty path.
+  const std::vector<std::vector<std::wstring>> cases = {
+      {}, {L"/add"}, {L"/verify"}, {L"-x"}, {L""}, {L"/verify", L""}, {L"/add", L""}, {L"/DEL", L""},
+      {L"", L"x"}, {L"", L""}};
   for (const auto& arguments : cases) {
     Recorder recorder;
     EXPECT_EQ(Show(RunFerrundel(arguments, recorder.Operations())), Show({kBanner, kUsage1, kUsage2, L""}))
