@@ -38,47 +38,45 @@ CatalogOperations SystemCatalogOperations() {
   };
 }
 
-std::vector<std::wstring> RunFerrundel(const std::vector<std::wstring>& arguments, const CatalogOperations& operations) {
-  std::vector<std::wstring> lines{kBanner};
+void RunFerrundel(const std::vector<std::wstring>& arguments, const CatalogOperations& operations,
+                  const ReportWriter& write) {
+  // The banner goes out before the operation starts: a trust call that hangs or crashes still
+  // leaves the console telling which program ran.
+  write(kBanner);
   // An empty argument (a lone quote at the end of the line makes one) counts as absent.
   if (arguments.size() < 2 || arguments[0].empty() || arguments[1].empty()) {
-    lines.emplace_back(L">> Nicht genug Parameter");
-    lines.emplace_back(L">> /add, /del und /verify gefolgt vom absoluten Dateipfad");
+    write(L">> Nicht genug Parameter");
+    write(L">> /add, /del und /verify gefolgt vom absoluten Dateipfad");
   } else {
     const std::wstring command = LowerCase(arguments[0]);
     const std::wstring& path = arguments[1];
     if (command == L"/add") {
-      lines.push_back(operations.addCatalog(path) ? L">> Erfolgreich!" : L">> Fehlgeschlagen: " + path);
+      write(operations.addCatalog(path) ? L">> Erfolgreich!" : L">> Fehlgeschlagen: " + path);
     } else if (command == L"/del") {
-      lines.emplace_back(operations.deleteCatalog(path) ? L">> Erfolgreich!" : L">> Fehlgeschlagen");
+      write(operations.deleteCatalog(path) ? L">> Erfolgreich!" : L">> Fehlgeschlagen");
     } else if (command == L"/verify") {
-      lines.emplace_back(operations.isSigned(path) ? L">> Datei ist Digital Signiert"
-                                                   : L">> Datei ist NICHT Digital Signiert!");
+      write(operations.isSigned(path) ? L">> Datei ist Digital Signiert" : L">> Datei ist NICHT Digital Signiert!");
     }
   }
-  lines.emplace_back();
-  return lines;
+  write(std::wstring());
 }
 
-std::string EncodeReport(const std::vector<std::wstring>& lines) {
+std::string EncodeReportLine(const std::wstring& line) {
   // Without best fit: a character the code page lacks becomes its default character instead
   // of a look-alike ("\x0101" would print as "a", a fraction slash as a real one).
   constexpr DWORD kFlags = WC_NO_BEST_FIT_CHARS;
   std::string bytes;
-  for (const std::wstring& line : lines) {
-    if (!line.empty() && line.size() <= INT_MAX) {
-      const int length = static_cast<int>(line.size());
-      const int needed = WideCharToMultiByte(CP_ACP, kFlags, line.data(), length, nullptr, 0, nullptr, nullptr);
-      if (needed > 0) {
-        const size_t start = bytes.size();
-        bytes.resize(start + static_cast<size_t>(needed));
-        const int written =
-            WideCharToMultiByte(CP_ACP, kFlags, line.data(), length, bytes.data() + start, needed, nullptr, nullptr);
-        bytes.resize(start + static_cast<size_t>(written > 0 ? written : 0));
-      }
+  if (!line.empty() && line.size() <= INT_MAX) {
+    const int length = static_cast<int>(line.size());
+    const int needed = WideCharToMultiByte(CP_ACP, kFlags, line.data(), length, nullptr, 0, nullptr, nullptr);
+    if (needed > 0) {
+      bytes.resize(static_cast<size_t>(needed));
+      const int written =
+          WideCharToMultiByte(CP_ACP, kFlags, line.data(), length, bytes.data(), needed, nullptr, nullptr);
+      bytes.resize(static_cast<size_t>(written > 0 ? written : 0));
     }
-    bytes += "\r\n";
   }
+  bytes += "\r\n";
   return bytes;
 }
 

@@ -15,16 +15,21 @@ struct CatalogOperations {
 // The operations on the process-wide trust library binding.
 CatalogOperations SystemCatalogOperations();
 
-// Runs the command given by `arguments` (those after the program name; only the first two
-// count) and returns the report, one text per line without line ends: the banner, then the
-// usage lines when the command or the path is missing or empty, else the result line of a known
-// command (nothing for an unknown one), and last an empty line. The command is matched
-// after locale-aware lowercasing. An operation runs only for its own command.
-std::vector<std::wstring> RunFerrundel(const std::vector<std::wstring>& arguments, const CatalogOperations& operations);
+// Receives one line of the report, without its line end, when it is due.
+using ReportWriter = std::function<void(const std::wstring& line)>;
 
-// The report as the console gets it: each line in the ANSI code page, characters it lacks
+// Runs the command given by `arguments` (those after the program name; only the first two
+// count) and hands each line of the report to `write` as soon as it is due: the banner before
+// anything else, then the usage lines when the command or the path is missing or empty, else,
+// once the operation has returned, the result line of a known command (nothing for an unknown
+// one), and last an empty line. The command is matched after locale-aware lowercasing. An
+// operation runs only for its own command.
+void RunFerrundel(const std::vector<std::wstring>& arguments, const CatalogOperations& operations,
+                  const ReportWriter& write);
+
+// One line of the report as the console gets it: in the ANSI code page, characters it lacks
 // replaced by its default character (never by a look-alike), and ended with CR LF.
-std::string EncodeReport(const std::vector<std::wstring>& lines);
+std::string EncodeReportLine(const std::wstring& line);
 
 // Writes `bytes` to the standard output handle as they are. Does nothing when the process
 // has no standard output or the writing fails.

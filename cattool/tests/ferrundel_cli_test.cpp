@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,13 @@ const std::wstring kBanner = L"Ferrundel (c) 2026 Korvel-Projekt";
 const std::wstring kUsage1 = L">> Nicht genug Parameter";
 const std::wstring kUsage2 = L">> /add, /del und /verify gefolgt vom absoluten Dateipfad";
 
+// Operations that record how they were run and the report lines written by then, and a
+// writer that collects the report.
 struct Recorder {
   bool answer = true;
-  std::vector<std::wstring> runs;  // "add:path", "del:path", "verify:path"
+  std::vector<std::wstring> runs;                      // "add:path", "del:path", "verify:path"
+  std::vector<std::vector<std::wstring>> writtenAtRun;  // the report so far, at each run
+  std::vector<std::wstring> written;
 
   CatalogOperations Operations() {
     return CatalogOperations{
@@ -25,9 +30,18 @@ struct Recorder {
         [this](const std::wstring& p) { return Run(L"verify:", p); },
     };
   }
+  ReportWriter Writer() {
+    return [this](const std::wstring& line) { written.push_back(line); };
+  }
   bool Run(const wchar_t* what, const std::wstring& path) {
     runs.push_back(what + path);
+    writtenAtRun.push_back(written);
     return answer;
+  }
+  // Runs the tool on `arguments` and returns its report.
+  std::vector<std::wstring> Report(const std::vector<std::wstring>& arguments) {
+    RunFerrundel(arguments, Operations(), Writer());
+    return written;
   }
 };
 
@@ -71,8 +85,12 @@ TEST(FerrundelCommands, RunTheOperationOfTheCommandAndReportItsResult) {
     std::vector<std::wstring> expected{kBanner};
     if (!row.line.empty()) expected.push_back(row.line);
     expected.emplace_back();
-    EXPECT_EQ(Show(RunFerrundel(row.arguments, recorder.Operations())), Show(expected)) << Show(row.arguments);
+    EXPECT_EQ(Show(recorder.Report(row.arguments)), Show(expected)) << Show(row.arguments);
     EXPECT_EQ(recorder.runs, row.runs) << Show(row.arguments);
+    // The banner, and only the banner, is out before the operation starts.
+    for (const std::vector<std::wstring>& written : recorder.writtenAtRun) {
+      EXPECT_EQ(Show(written), Show({kBanner})) << Show(row.arguments);
+    }
   }
 }
 
@@ -83,10 +101,28 @@ TEST(FerrundelCommands, WithoutCommandOrPathTheUsageIsShownAndNothingRuns) {
       {L"", L"x"}, {L"", L""}};
   for (const auto& arguments : cases) {
     Recorder recorder;
-    EXPECT_EQ(Show(RunFerrundel(arguments, recorder.Operations())), Show({kBanner, kUsage1, kUsage2, L""}))
-        << Show(arguments);
+    EXPECT_EQ(Show(recorder.Report(arguments)), Show({kBanner, kUsage1, kUsage2, L""})) << Show(arguments);
     EXPECT_TRUE(recorder.runs.empty()) << Show(arguments);
   }
+}
+
+TEST(FerrundelCommands, TheBannerIsOutEvenWhenTheOperationNeverReturns) {
+  for (const wchar_t* command : {L"/add", L"/del", L"/verify"}) {
+    std::vector<std::wstring> written;
+    const auto fail = [](const std::wstring&) -> bool { throw std::runtime_error("the trust call failed"); };
+    const CatalogOperations failing{fail, fail, fail};
+    EXPECT_THROW(RunFerrundel({command, L"C:\\x"}, failing,
+                              [&written](const std::wstring& line) { written.push_back(line); }),
+                 std::runtime_error);
+    EXPECT_EQ(Show(written), Show({kBanner})) << Show({command});
+  }
+}
+
+// The report's lines, each encoded by EncodeReportLine, one after another.
+std::string Encode(const std::vector<std::wstring>& lines) {
+  std::string bytes;
+  for (const std::wstring& line : lines) bytes += EncodeReportLine(line);
+  return bytes;
 }
 
 TEST(FerrundelReport, EndsEachLineWithCrLfInTheAnsiCodePage) {
@@ -107,7 +143,7 @@ TEST(FerrundelReport, EndsEachLineWithCrLfInTheAnsiCodePage) {
       {{L"C:\\\x0101\x0142\xff21\x2215x.cat"}, "C:\\????x.cat\r\n"},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(EncodeReport(row.lines), row.bytes) << Show(row.lines);
+    EXPECT_EQ(Encode(row.lines), row.bytes) << Show(row.lines);
   }
 }
 
