@@ -28,6 +28,36 @@ std::wstring LowerCase(std::wstring text) {
   return text;
 }
 
+// `text` in `codePage` with `flags`, in `bytes`; false, with `bytes` empty and the system's
+// reason in GetLastError, when the system refuses the conversion.
+bool Convert(WideCharToMultiByteFn convert, const std::wstring& text, UINT codePage, DWORD flags, std::string& bytes) {
+  bytes.clear();
+  if (text.size() > INT_MAX) return false;
+  const int length = static_cast<int>(text.size());
+  const int needed = convert(codePage, flags, text.data(), length, nullptr, 0, nullptr, nullptr);
+  if (needed <= 0) return false;
+  bytes.resize(static_cast<size_t>(needed));
+  const int written = convert(codePage, flags, text.data(), length, bytes.data(), needed, nullptr, nullptr);
+  if (written <= 0) {
+    bytes.clear();
+    return false;
+  }
+  bytes.resize(static_cast<size_t>(written));
+  return true;
+}
+
+// The last resort for a line no conversion takes: ASCII as it is, "?" for any other character
+// (one for a surrogate pair, as a code page's default character would be).
+std::string AsciiOnly(const std::wstring& text) {
+  std::string ascii;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const wchar_t c = text[i];
+    ascii += c < 0x80 ? static_cast<char>(c) : '?';
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) ++i;
+  }
+  return ascii;
+}
+
 }  // namespace
 
 CatalogOperations SystemCatalogOperations() {
@@ -61,20 +91,19 @@ void RunFerrundel(const std::vector<std::wstring>& arguments, const CatalogOpera
   write(std::wstring());
 }
 
-std::string EncodeReportLine(const std::wstring& line) {
-  // Without best fit: a character the code page lacks becomes its default character instead
-  // of a look-alike ("\x0101" would print as "a", a fraction slash as a real one).
-  constexpr DWORD kFlags = WC_NO_BEST_FIT_CHARS;
+std::string EncodeReportLine(const std::wstring& line, UINT codePage, WideCharToMultiByteFn convert) {
   std::string bytes;
-  if (!line.empty() && line.size() <= INT_MAX) {
-    const int length = static_cast<int>(line.size());
-    const int needed = WideCharToMultiByte(CP_ACP, kFlags, line.data(), length, nullptr, 0, nullptr, nullptr);
-    if (needed > 0) {
-      bytes.resize(static_cast<size_t>(needed));
-      const int written =
-          WideCharToMultiByte(CP_ACP, kFlags, line.data(), length, bytes.data(), needed, nullptr, nullptr);
-      bytes.resize(static_cast<size_t>(written > 0 ? written : 0));
+  if (!line.empty()) {
+    // Without best fit: a character the code page lacks becomes its default character instead
+    // of a look-alike ("\x0101" would print as "a", a fraction slash as a real one). UTF-8 has
+    // every character, and Windows refuses the flag for it (Wine does not); so do UTF-7 and a
+    // few others, with ERROR_INVALID_FLAGS, and they are asked again without it.
+    const DWORD noBestFit = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    bool converted = Convert(convert, line, codePage, noBestFit, bytes);
+    if (!converted && noBestFit && GetLastError() == ERROR_INVALID_FLAGS) {
+      converted = Convert(convert, line, codePage, 0, bytes);
     }
+    if (!converted) bytes = AsciiOnly(line);
   }
   bytes += "\r\n";
   return bytes;

@@ -1,6 +1,8 @@
 // The command line and console report of Ferrundel.
 #pragma once
 
+#include <windows.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,9 +29,19 @@ using ReportWriter = std::function<void(const std::wstring& line)>;
 void RunFerrundel(const std::vector<std::wstring>& arguments, const CatalogOperations& operations,
                   const ReportWriter& write);
 
-// One line of the report as the console gets it: in the ANSI code page, characters it lacks
-// replaced by its default character (never by a look-alike), and ended with CR LF.
-std::string EncodeReportLine(const std::wstring& line);
+// The shape of WideCharToMultiByte, through which EncodeReportLine converts.
+using WideCharToMultiByteFn = int(WINAPI*)(UINT codePage, DWORD flags, LPCWCH text, int length, LPSTR bytes,
+                                           int size, LPCCH defaultChar, LPBOOL usedDefaultChar);
+
+// One line of the report as the console gets it: in the code page `codePage` (the system's
+// ANSI code page, GetACP(), for the console), ended with CR LF. Characters the code page lacks
+// become its default character, never a look-alike. UTF-8 has them all and is asked without
+// flags, as Windows wants; any other code page that refuses the request (UTF-7 and a few
+// others take no flags) is asked again plainly. Should the conversion still fail, ASCII
+// characters are kept and every other becomes "?": no line is ever lost. Tests pass a
+// `convert` of their own to apply rules the system at hand does not.
+std::string EncodeReportLine(const std::wstring& line, UINT codePage,
+                             WideCharToMultiByteFn convert = WideCharToMultiByte);
 
 // Writes `bytes` to the standard output handle as they are. Does nothing when the process
 // has no standard output or the writing fails.

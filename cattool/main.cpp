@@ -17,8 +17,9 @@ int wmain() {
   if (!arguments.empty()) arguments.erase(arguments.begin());
   // Each line is written as soon as it is due, so the banner is on the console before the
   // operation starts.
+  const UINT codePage = GetACP();
   RunFerrundel(arguments, SystemCatalogOperations(),
-               [](const std::wstring& line) { WriteStandardOutput(EncodeReportLine(line)); });
+               [codePage](const std::wstring& line) { WriteStandardOutput(EncodeReportLine(line, codePage)); });
 
   ReleaseTrustLibrary();
   return 0;

@@ -118,32 +118,85 @@ TEST(FerrundelCommands, TheBannerIsOutEvenWhenTheOperationNeverReturns) {
   }
 }
 
-// The report's lines, each encoded by EncodeReportLine, one after another.
-std::string Encode(const std::vector<std::wstring>& lines) {
+// The flags of every conversion asked of WindowsFlagRules, in order.
+std::vector<DWORD> g_askedFlags;
+
+// WideCharToMultiByte with the flag rules Windows documents and Wine 8 does not apply: UTF-8
+// takes no flag but WC_ERR_INVALID_CHARS, UTF-7 and the ISO-2022 and ISCII code pages take
+// none; a refused request fails with ERROR_INVALID_FLAGS.
+int WINAPI WindowsFlagRules(UINT codePage, DWORD flags, LPCWCH text, int length, LPSTR bytes, int size,
+                            LPCCH defaultChar, LPBOOL usedDefaultChar) {
+  g_askedFlags.push_back(flags);
+  const bool noFlags = codePage == CP_UTF7 || codePage == 42 || (codePage >= 50220 && codePage <= 50229) ||
+                       (codePage >= 57002 && codePage <= 57011);
+  if ((codePage == CP_UTF8 && (flags & ~static_cast<DWORD>(WC_ERR_INVALID_CHARS))) || (noFlags && flags)) {
+    SetLastError(ERROR_INVALID_FLAGS);
+    return 0;
+  }
+  return WideCharToMultiByte(codePage, flags, text, length, bytes, size, defaultChar, usedDefaultChar);
+}
+
+// The report's lines, each encoded by EncodeReportLine in `codePage`, one after another.
+std::string Encode(const std::vector<std::wstring>& lines, UINT codePage,
+                   WideCharToMultiByteFn convert = WideCharToMultiByte) {
   std::string bytes;
-  for (const std::wstring& line : lines) bytes += EncodeReportLine(line);
+  for (const std::wstring& line : lines) bytes += EncodeReportLine(line, codePage, convert);
   return bytes;
 }
 
-TEST(FerrundelReport, EndsEachLineWithCrLfInTheAnsiCodePage) {
-  ASSERT_EQ(GetACP(), 1252u) << "the test runs for a German user";
+TEST(FerrundelReport, EndsEachLineWithCrLfInTheGivenCodePage) {
   struct Row {
+    UINT codePage;
     std::vector<std::wstring> lines;
     std::string bytes;
   };
   const Row rows[] = {
-      {{}, ""},
-      {{L""}, "\r\n"},
-      {{L"a", L"", L"b"}, "a\r\n\r\nb\r\n"},
-      {{L">> Fehlgeschlagen: C:\\\x00e4\x00f6\x00fc\x00df.cat"}, ">> Fehlgeschlagen: C:\\\xe4\xf6\xfc\xdf.cat\r\n"},
+      {1252, {}, ""},
+      {1252, {L""}, "\r\n"},
+      {1252, {L"a", L"", L"b"}, "a\r\n\r\nb\r\n"},
+      {1252, {L">> Fehlgeschlagen: C:\\\x00e4\x00f6\x00fc\x00df.cat"}, ">> Fehlgeschlagen: C:\\\xe4\xf6\xfc\xdf.cat\r\n"},
       // Characters Windows-1252 lacks become its default character.
-      {{L"C:\\\x0d15\x0d3e\\\x4e2d.cat"}, "C:\\??\\?.cat\r\n"},
-      {{L"\x20ac \x0152"}, "\x80 \x8c\r\n"},
+      {1252, {L"C:\\\x0d15\x0d3e\\\x4e2d.cat"}, "C:\\??\\?.cat\r\n"},
+      {1252, {L"\x20ac \x0152"}, "\x80 \x8c\r\n"},
       // No look-alikes either: a macron a, a Polish l, a fullwidth A, a division slash.
-      {{L"C:\\\x0101\x0142\xff21\x2215x.cat"}, "C:\\????x.cat\r\n"},
+      {1252, {L"C:\\\x0101\x0142\xff21\x2215x.cat"}, "C:\\????x.cat\r\n"},
+      // UTF-8 (the "Use Unicode UTF-8" setting) has every character; it takes no best-fit flag.
+      {CP_UTF8, {L"Ferrundel", L">> Fehlgeschlagen: C:\\\x00e4\x00df.cat", L""},
+       "Ferrundel\r\n>> Fehlgeschlagen: C:\\\xc3\xa4\xc3\x9f.cat\r\n\r\n"},
+      {CP_UTF8, {L"C:\\\x0d15\\\x4e2d\xd83d\xde00\x2215.cat"},
+       "C:\\\xe0\xb4\x95\\\xe4\xb8\xad\xf0\x9f\x98\x80\xe2\x88\x95.cat\r\n"},
+      // UTF-7 refuses the flag as well: asked again without it.
+      {CP_UTF7, {L"Datei \x00e4" L"b"}, "Datei +AOQ-b\r\n"},
+      // A code page the system does not know: the line still comes, ASCII with "?" for the rest,
+      // one for each character, a surrogate pair included.
+      {4711, {L">> Fehlgeschlagen: C:\\\x00e4\x4e2d\xd83d\xde00.cat", L"", L"b"},
+       ">> Fehlgeschlagen: C:\\???.cat\r\n\r\nb\r\n"},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(Encode(row.lines), row.bytes) << Show(row.lines);
+    EXPECT_EQ(Encode(row.lines, row.codePage), row.bytes) << row.codePage << "\n" << Show(row.lines);
+    // The same bytes where the system refuses flags as Windows does.
+    EXPECT_EQ(Encode(row.lines, row.codePage, WindowsFlagRules), row.bytes)
+        << row.codePage << " under Windows' flag rules\n" << Show(row.lines);
+  }
+}
+
+TEST(FerrundelReport, AsksUtf8WithoutFlagsAndOtherCodePagesWithoutBestFitFirst) {
+  struct Row {
+    UINT codePage;
+    std::vector<DWORD> asked;  // the flags of each conversion, in order
+  };
+  const DWORD noBestFit = WC_NO_BEST_FIT_CHARS;
+  const Row rows[] = {
+      {1252, {noBestFit, noBestFit}},  // size, then conversion
+      {932, {noBestFit, noBestFit}},
+      {CP_UTF8, {0, 0}},
+      {CP_UTF7, {noBestFit, 0, 0}},  // refused, then asked plainly
+      {4711, {noBestFit}},           // unknown: no second try, ASCII with "?"
+  };
+  for (const Row& row : rows) {
+    g_askedFlags.clear();
+    EncodeReportLine(L"C:\\\x00e4.cat", row.codePage, WindowsFlagRules);
+    EXPECT_EQ(g_askedFlags, row.asked) << row.codePage;
   }
 }
 
