@@ -121,15 +121,16 @@ TEST(FerrundelCommands, TheBannerIsOutEvenWhenTheOperationNeverReturns) {
 // The flags of every conversion asked of WindowsFlagRules, in order.
 std::vector<DWORD> g_askedFlags;
 
-// WideCharToMultiByte with the flag rules Windows documents and Wine 8 does not apply: UTF-8
-// takes no flag but WC_ERR_INVALID_CHARS, UTF-7 and the ISO-2022 and ISCII code pages take
-// none; a refused request fails with ERROR_INVALID_FLAGS.
+// WideCharToMultiByte with the flag rules Windows documents and Wine 8 does not apply: UTF-8,
+// UTF-7 and the ISO-2022 and ISCII code pages take no flags (UTF-8 none but the Vista one for
+// invalid characters, which the tool does not ask for); a refused request fails with
+// ERROR_INVALID_FLAGS.
 int WINAPI WindowsFlagRules(UINT codePage, DWORD flags, LPCWCH text, int length, LPSTR bytes, int size,
                             LPCCH defaultChar, LPBOOL usedDefaultChar) {
   g_askedFlags.push_back(flags);
-  const bool noFlags = codePage == CP_UTF7 || codePage == 42 || (codePage >= 50220 && codePage <= 50229) ||
-                       (codePage >= 57002 && codePage <= 57011);
-  if ((codePage == CP_UTF8 && (flags & ~static_cast<DWORD>(WC_ERR_INVALID_CHARS))) || (noFlags && flags)) {
+  const bool noFlags = codePage == CP_UTF8 || codePage == CP_UTF7 || codePage == 42 ||
+                       (codePage >= 50220 && codePage <= 50229) || (codePage >= 57002 && codePage <= 57011);
+  if (noFlags && flags) {
     SetLastError(ERROR_INVALID_FLAGS);
     return 0;
   }
