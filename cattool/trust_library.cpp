@@ -20,8 +20,9 @@ HMODULE kernel32() { return GetModuleHandleW(L"kernel32.dll"); }
 
 // Libraries that the trust library binds late, at its first call into them: imagehlp.dll when
 // it reads a signature embedded in a file. Wine resolves such late bindings with the program's
-// folder searched first, whatever SetDefaultDllDirectories said, so they are loaded from the
-// system directory beforehand, and the late binding finds them already loaded.
+// folder searched first, whatever SetDefaultDllDirectories said, and so may a Windows that
+// lacks that function; so they are loaded from the system directory beforehand, and the late
+// binding finds them already loaded.
 constexpr const wchar_t* kBoundLateByTrust[] = {L"imagehlp.dll"};
 
 struct ProcessBinding {
