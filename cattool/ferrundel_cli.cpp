@@ -120,3 +120,7 @@ void WriteStandardOutput(const std::string& bytes) {
     done += written;
   }
 }
+
+ReportWriter ConsoleWriter(UINT codePage) {
+  return [codePage](const std::wstring& line) { WriteStandardOutput(EncodeReportLine(line, codePage)); };
+}

@@ -46,3 +46,7 @@ std::string EncodeReportLine(const std::wstring& line, UINT codePage,
 // Writes `bytes` to the standard output handle as they are. Does nothing when the process
 // has no standard output or the writing fails.
 void WriteStandardOutput(const std::string& bytes);
+
+// The console's writer: each line, encoded by EncodeReportLine in `codePage`, goes to the
+// standard output at once, nothing held back.
+ReportWriter ConsoleWriter(UINT codePage);

@@ -17,9 +17,7 @@ int wmain() {
   if (!arguments.empty()) arguments.erase(arguments.begin());
   // Each line is written as soon as it is due, so the banner is on the console before the
   // operation starts.
-  const UINT codePage = GetACP();
-  RunFerrundel(arguments, SystemCatalogOperations(),
-               [codePage](const std::wstring& line) { WriteStandardOutput(EncodeReportLine(line, codePage)); });
+  RunFerrundel(arguments, SystemCatalogOperations(), ConsoleWriter(GetACP()));
 
   ReleaseTrustLibrary();
   return 0;

@@ -118,6 +118,51 @@ TEST(FerrundelCommands, TheBannerIsOutEvenWhenTheOperationNeverReturns) {
   }
 }
 
+// The standard output handle replaced by the write end of a pipe while the object lives.
+class StandardOutputPipe {
+public:
+  StandardOutputPipe() : saved_(GetStdHandle(STD_OUTPUT_HANDLE)) {
+    if (CreatePipe(&read_, &write_, nullptr, 0)) SetStdHandle(STD_OUTPUT_HANDLE, write_);
+  }
+  ~StandardOutputPipe() {
+    SetStdHandle(STD_OUTPUT_HANDLE, saved_);
+    if (read_) CloseHandle(read_);
+    if (write_) CloseHandle(write_);
+  }
+  StandardOutputPipe(const StandardOutputPipe&) = delete;
+  StandardOutputPipe& operator=(const StandardOutputPipe&) = delete;
+  bool open() const { return read_ != nullptr; }
+  // What has arrived in the pipe so far, without waiting for more.
+  std::string Arrived() {
+    std::string bytes;
+    DWORD available = 0;
+    while (PeekNamedPipe(read_, nullptr, 0, nullptr, &available, nullptr) && available > 0) {
+      char buffer[256];
+      DWORD got = 0;
+      if (!ReadFile(read_, buffer, sizeof(buffer), &got, nullptr) || got == 0) break;
+      bytes.append(buffer, got);
+    }
+    return bytes;
+  }
+
+private:
+  HANDLE saved_;
+  HANDLE read_ = nullptr;
+  HANDLE write_ = nullptr;
+};
+
+TEST(FerrundelReport, TheConsoleWriterPutsEachLineOutAtOnce) {
+  StandardOutputPipe output;
+  ASSERT_TRUE(output.open());
+  const ReportWriter write = ConsoleWriter(1252);
+  write(kBanner);
+  EXPECT_EQ(output.Arrived(), "Ferrundel (c) 2026 Korvel-Projekt\r\n");
+  write(L">> Fehlgeschlagen: C:\\\x00e4.cat");
+  EXPECT_EQ(output.Arrived(), ">> Fehlgeschlagen: C:\\\xe4.cat\r\n");
+  write(L"");
+  EXPECT_EQ(output.Arrived(), "\r\n");
+}
+
 // The flags of every conversion asked of WindowsFlagRules, in order.
 std::vector<DWORD> g_askedFlags;
 
