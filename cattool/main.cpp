@@ -15,7 +15,9 @@ int wmain() {
   // The C runtime's own splitting differs on empty quote pairs, so the raw line is split here.
   std::vector<std::wstring> arguments = SplitCommandLine(GetCommandLineW());
   if (!arguments.empty()) arguments.erase(arguments.begin());
-  WriteStandardOutput(EncodeReport(RunFerrundel(arguments, SystemCatalogOperations())));
+  // Each line is written as soon as it is due, so the banner is on the console before the
+  // operation starts.
+  RunFerrundel(arguments, SystemCatalogOperations(), ConsoleWriter(GetACP()));
 
   ReleaseTrustLibrary();
   return 0;

@@ -1,6 +1,7 @@
 #include "trust_library.h"
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
@@ -17,8 +18,16 @@ void Bind(HMODULE module, const char* name, Fn& target) {
 
 HMODULE kernel32() { return GetModuleHandleW(L"kernel32.dll"); }
 
+// Libraries that the trust library binds late, at its first call into them: imagehlp.dll when
+// it reads a signature embedded in a file. Wine resolves such late bindings with the program's
+// folder searched first, whatever SetDefaultDllDirectories said, and so may a Windows that
+// lacks that function; so they are loaded from the system directory beforehand, and the late
+// binding finds them already loaded.
+constexpr const wchar_t* kBoundLateByTrust[] = {L"imagehlp.dll"};
+
 struct ProcessBinding {
   HMODULE module = nullptr;
+  HMODULE boundLate[std::size(kBoundLateByTrust)] = {};
   TrustEntryPoints entryPoints;
 };
 
@@ -69,6 +78,9 @@ HMODULE LoadSystemDirectoryLibrary(const wchar_t* name) {
 void BindTrustLibrary() {
   ReleaseTrustLibrary();
   ProcessBinding& binding = Binding();
+  for (size_t i = 0; i < std::size(kBoundLateByTrust); ++i) {
+    binding.boundLate[i] = LoadSystemDirectoryLibrary(kBoundLateByTrust[i]);
+  }
   binding.module = LoadSystemDirectoryLibrary(L"wintrust.dll");
   binding.entryPoints = BindTrustEntryPoints(binding.module);
 }
@@ -78,6 +90,10 @@ void ReleaseTrustLibrary() {
   binding.entryPoints = TrustEntryPoints();
   if (reinterpret_cast<std::uintptr_t>(binding.module) >= 32) FreeLibrary(binding.module);
   binding.module = nullptr;
+  for (HMODULE& module : binding.boundLate) {
+    if (module) FreeLibrary(module);
+    module = nullptr;
+  }
 }
 
 const TrustEntryPoints& BoundTrustEntryPoints() { return Binding().entryPoints; }

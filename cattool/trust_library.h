@@ -51,8 +51,10 @@ void RestrictDllSearchToSystemDirectory();
 HMODULE LoadSystemDirectoryLibrary(const wchar_t* name);
 
 // The process-wide binding. BindTrustLibrary loads "wintrust.dll" from the system directory
-// and binds its entry points (all unbound when it cannot be loaded); ReleaseTrustLibrary
-// unbinds them and frees the library. Both may be called more than once.
+// and binds its entry points (all unbound when it cannot be loaded), and loads from there too
+// the libraries wintrust.dll binds only at its first call into them, so that no search for
+// them can reach the program's folder later; ReleaseTrustLibrary unbinds the entry points and
+// frees the libraries. Both may be called more than once.
 void BindTrustLibrary();
 void ReleaseTrustLibrary();
 

@@ -7,8 +7,8 @@
     pe_imports.py --allowed LIST PROGRAM...   prints every import, static or delay, that LIST
                                               does not hold, and fails if there is one
 
-LIST holds one "dll!function" a line, the DLL name in lower case; blank lines and lines starting
-with "#" are ignored.
+LIST holds one "dll!function" a line, the DLL name in lower case, or "dll!*" for every function
+of that DLL; blank lines and lines starting with "#" are ignored.
 
 A delay-load slot holds, until its first call, the address of a small stub that asks the
 delay-load helper to bind the function. ld's i386 back end drops an import library's code
@@ -152,7 +152,7 @@ def main(argv):
             return 2
         allowed = read_allowed(argv[1])
         outside = [f"{path}: {kind} {name}" for path in argv[2:] for kind, name in imports(Image(path))
-                   if name not in allowed]
+                   if name not in allowed and name.split("!")[0] + "!*" not in allowed]
         for line in outside:
             print(line)
         return 1 if outside else 0

@@ -13,7 +13,7 @@ fi
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev libpugixml-dev libssl-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
-  wine wine64 xvfb x11-utils imagemagick wixl msitools osslsigncode openssl python3
+  wine wine64 xvfb x11-utils imagemagick wixl msitools osslsigncode openssl python3 locales
   qemu-user libc6:i386 wine32:i386 wine32-preloader:i386
 )
 missing=()

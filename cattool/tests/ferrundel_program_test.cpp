@@ -59,6 +59,9 @@ TEST(FerrundelProgram, AnswersEachCommandLineWithItsReportAndExitCodeZero) {
       {L"/add", Report(kUsage)},
       {L"/verify", Report(kUsage)},
       {L"\"\" /del", Report(kUsage)},
+      // A lone quote is an empty path, and an empty path is none.
+      {L"/verify \"", Report(kUsage)},
+      {L"/add  \"", Report(kUsage)},
       {L"-verify x", Report("")},
       {L"/verifyx x", Report("")},
       {L"/VERIFY \"" + missing + L"\"", Report(kNotSigned)},
