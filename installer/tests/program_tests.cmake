@@ -4,13 +4,6 @@ korvel_add_gtest(NAME korvel_program_modules_tests
   LIBS korvel_modules)
 
 if(WIN32)
-  # Planted under system DLL names by the planting test and the whole-program scenarios.
-  add_library(planted_library SHARED ${CMAKE_CURRENT_LIST_DIR}/planted_library.cpp)
-  set_target_properties(planted_library PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-  korvel_warnings(planted_library)
-  add_executable(naive_loader ${CMAKE_CURRENT_LIST_DIR}/naive_loader.cpp)
-  korvel_warnings(naive_loader)
-
   add_test(NAME korvel_dll_planting
     COMMAND ${CMAKE_SOURCE_DIR}/installer/window/tests/with-xvfb.sh
             ${CMAKE_CURRENT_LIST_DIR}/dll_planting_test.sh ${KORVEL_WINE_RUN} $<TARGET_FILE:Korvel>

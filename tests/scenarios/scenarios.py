@@ -479,10 +479,10 @@ def scenario_planted_libraries_are_never_loaded(build, work, display):
                           extra=f'\t<check type="file" condition=">" value="0.0.0.1" path="{probe}"/>\n')},
             settings='<settings title="Gepflanzt" RebootWhenFinish="1"><timer value="1"/></settings>\n')
     plant_stand_in(m, m.file("C:\\windows\\system32\\shutdown.exe"), r"C:\shutdown.txt")
-    planted = os.path.join(build, "installer", "planted_library.dll")
+    planted = os.path.join(build, "tests", "scenarios", "planted_library.dll")
     for name in PLANTED_LIBRARIES:
         shutil.copy(planted, os.path.join(m.korvel_dir, name + ".dll"))
-    shutil.copy(os.path.join(build, "installer", "naive_loader.exe"), m.korvel_dir)
+    shutil.copy(os.path.join(build, "tests", "scenarios", "naive_loader.exe"), m.korvel_dir)
     m.env["WINEDLLOVERRIDES"] += ";shutdown.exe=n;" + ",".join(PLANTED_LIBRARIES) + "=n,b"
 
     def markers():
