@@ -426,15 +426,9 @@ def scenario_hostile_package_files_next_to_good_ones(build, work, display):
                            "".join(f'<variable name="v{i}" value="%v{i + 1}%%v{i + 1}%"/>' for i in range(25)) +
                            '<variable name="v25" value="ab"/>', attributes=' desc="%v0%"'), {"setup.exe": "setup"}),
         "nul": (pkg("nul", "N\x00UL"), {"setup.exe": "setup"}),
+        # Written out whole, this file's text would be about 10^10 code units.
+        "tief": (pkg("tief", "Tief", "<x>" * 100000 + "</x>" * 100000), {"setup.exe": "setup"}),
     }
-    # The whole of the nested file's text, serialised, would be about 10^10 code units. A 32-bit
-    # Korvel under emulated Wine holds about a hundred megabytes, less than reading the 100,000
-    # levels and writing up to the limit take there; a 32-bit program on Windows has two gigabytes.
-    if x86:
-        print("note: the 32-bit build leaves out the file of 100,000 nested elements: under emulated Wine "
-              "its process holds about 100 MB, less than the file needs up to its limit")
-    else:
-        packages["tief"] = (pkg("tief", "Tief", "<x>" * 100000 + "</x>" * 100000), {"setup.exe": "setup"})
     m.stage(packages, settings=QUICK)
 
     root = m.korvel_dir
