@@ -25,7 +25,7 @@ void LoadPackage(const std::u16string& fileName, SelectionLists& lists);
 // small one may grow to kPackageTextMinimumLimit whatever its length. A text beyond either would
 // cost memory and time out of all proportion to the file, so past the limit the file is given up.
 inline constexpr std::size_t kPackageTextMinimumLimit = std::size_t{4} << 20;  // 8 MB of UTF-16
-inline constexpr std::size_t kPackageTextGrowth = 16;
+inline constexpr std::size_t kPackageTextGrowth = 8;
 // max(kPackageTextMinimumLimit, kPackageTextGrowth * sourceLength), for a file whose decoded
 // text has sourceLength code units.
 std::size_t PackageTextLimit(std::size_t sourceLength);

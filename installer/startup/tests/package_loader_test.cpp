@@ -313,13 +313,19 @@ TEST_F(PackageTextGrowthTest, ALoadedPackageKeepsItsWholeDoubledText) {
   EXPECT_EQ(desc.find_first_not_of(u"ab"), std::u16string::npos);
 }
 
-// The limit grows with the file: a large package in a folder with a long path, which grows to
-// several times the minimum through %package%\ in each of its checks, still loads.
+// The limit grows with the file: a large package in a folder with a long path, which grows past
+// the minimum through %package%\ in each of its checks, still loads.
 TEST_F(PackageTextGrowthTest, TheLimitFollowsTheFilesLength) {
+  const std::string check = "<check type=\"file\" condition=\"notexist\" path=\"%package%\\n\"/>";
+  const std::size_t count = 12000, longer = 320;  // each %package%\ grows by longer code units
+  const std::u16string directory = u"C:\\Setup\\" + std::u16string(longer, u'd');
+  // Written out, each check takes a TAB and CR LF more; the premise: the grown text lies between
+  // the minimum and the file's own limit.
+  const std::size_t grown = count * (check.size() + 3 + longer);
+  ASSERT_GT(grown, kPackageTextMinimumLimit);
+  ASSERT_LT(grown, kPackageTextGrowth * count * check.size());
   std::string checks;
-  const std::size_t count = 60000;  // about 3.4 million code units
-  for (std::size_t i = 0; i < count; ++i) checks += "<check type=\"file\" condition=\"notexist\" path=\"%package%\\n\"/>";
-  const std::u16string directory = u"C:\\Setup\\" + std::u16string(200, u'd');  // each %package%\ grows by 200
+  for (std::size_t i = 0; i < count; ++i) checks += check;
   EXPECT_EQ(Load(Package("big", checks), directory), (std::vector<std::u16string>{u"big", u"good"}));
 }
 
