@@ -7,7 +7,10 @@
 // (fake_platform.h), an in-memory machine for the native tests.
 //
 // All text is UTF-16. Paths are Windows paths with backslashes; the core never normalises them
-// beyond what the system itself does.
+// beyond what the system itself does. A path that holds a NUL names no file (the system would
+// take only what comes before it): the file operations below treat it as missing, and
+// ExpandVariables yields empty text for a source that holds one. Texts shown in a dialog show
+// a NUL as U+FFFD.
 //
 // The core reaches the seam through Platform::Current(), the process-wide instance. Programs
 // install the Win32 one at their very start; tests install a FakePlatform for their lifetime

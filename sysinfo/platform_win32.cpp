@@ -65,16 +65,21 @@ private:
 class Win32Platform : public Platform {
 public:
   bool FileExists(const std::u16string& path) override {
+    if (HoldsNul(path)) return false;
     const DWORD attributes = GetFileAttributesW(W(path));
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
   }
 
   bool DirectoryExists(const std::u16string& path) override {
+    if (HoldsNul(path)) return false;
     const DWORD attributes = GetFileAttributesW(W(path));
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
   }
 
   std::unique_ptr<ReadStream> OpenRead(const std::u16string& path) override {
+    if (HoldsNul(path)) {
+      throw EFOpenError(u"Datei " + path + u" kann nicht geöffnet werden. " + SystemErrorText(ERROR_INVALID_NAME));
+    }
     UniqueHandle handle(CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle) {
@@ -84,6 +89,7 @@ public:
   }
 
   std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::u16string& directory) override {
+    if (HoldsNul(directory)) return std::nullopt;
     WIN32_FIND_DATAW data;
     UniqueFindHandle find(FindFirstFileW(W(directory + u"*"), &data));
     if (!find) return std::nullopt;
@@ -96,6 +102,7 @@ public:
   }
 
   std::u16string DirectoryIdentity(const std::u16string& path) override {
+    if (HoldsNul(path)) return {};
     UniqueHandle handle(CreateFileW(W(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!handle) return {};
@@ -109,6 +116,8 @@ public:
   VersionStrings ReadVersionStrings(const std::u16string& path) override;
 
   std::u16string ExpandVariables(const std::u16string& source) override {
+    // The system would expand only the part before the NUL and hand that back as the whole.
+    if (HoldsNul(source)) return {};
     std::vector<wchar_t> buffer(0x8000, 0);
     const DWORD n = ExpandEnvironmentStringsW(W(source), buffer.data(), static_cast<DWORD>(buffer.size()));
     // n counts the terminating NUL; a result that did not fit reports a larger n and leaves
@@ -179,7 +188,23 @@ public:
     return out;
   }
 
-  int CompareStrings(const std::u16string& a, const std::u16string& b) override { return lstrcmpW(W(a), W(b)); }
+  int CompareStrings(const std::u16string& a, const std::u16string& b) override {
+    if (!HoldsNul(a) && !HoldsNul(b)) return lstrcmpW(W(a), W(b));
+    // lstrcmpW ends at a NUL: the pieces between NULs are compared in turn, and a text with
+    // more pieces after equal ones is the greater, so texts that differ after a NUL still differ.
+    std::size_t i = 0, j = 0;
+    for (;;) {
+      const std::size_t endA = a.find(u'\0', i), endB = b.find(u'\0', j);
+      const std::u16string pieceA = a.substr(i, endA == std::u16string::npos ? std::u16string::npos : endA - i);
+      const std::u16string pieceB = b.substr(j, endB == std::u16string::npos ? std::u16string::npos : endB - j);
+      const int order = lstrcmpW(W(pieceA), W(pieceB));
+      if (order != 0) return order;
+      const bool moreA = endA != std::u16string::npos, moreB = endB != std::u16string::npos;
+      if (!moreA || !moreB) return moreA == moreB ? 0 : (moreA ? 1 : -1);
+      i = endA + 1;
+      j = endB + 1;
+    }
+  }
 
   std::u16string AnsiToUnicode(const std::string& bytes) override {
     if (bytes.empty()) return {};
@@ -235,7 +260,7 @@ public:
 
   int ShowMessage(WindowRef owner, const std::u16string& text, const std::u16string& caption,
                   std::uint32_t style) override {
-    return MessageBoxW(reinterpret_cast<HWND>(owner), W(text), W(caption), style);
+    return MessageBoxW(reinterpret_cast<HWND>(owner), W(WindowText(text)), W(WindowText(caption)), style);
   }
 
   std::uint32_t TickCount() override { return GetTickCount(); }
@@ -291,6 +316,7 @@ std::uint8_t Win32Platform::NativeProcessorArchitecture() {
 
 VersionStrings Win32Platform::ReadVersionStrings(const std::u16string& path) {
   VersionStrings result;
+  if (HoldsNul(path)) return result;
   // version.dll is bound at run time from the system directory: an elevated installer must
   // never pick up a DLL of that name planted in its own folder.
   static UniqueLibrary version = LoadSystemLibrary(L"version.dll");

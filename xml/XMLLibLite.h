@@ -35,7 +35,9 @@
 //
 // Every tree is destroyed, read and written without recursion, so the depth of a document is
 // limited only by memory. Note that the writer indents each line with one TAB per level, so the
-// text of a deeply nested document grows with the square of its depth.
+// text of a deeply nested document grows with the square of its depth: a document of a few
+// hundred kilobytes can ask for gigabytes. ToText and SaveToText with a limit stop writing as soon
+// as the text would pass it.
 //
 // The library keeps no global state; a tree belongs to one thread at a time.
 #pragma once
@@ -43,6 +45,7 @@
 #include <cstdint>
 #include <memory>
 #include <memory_resource>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -260,6 +263,10 @@ public:
   // its children. Lines end with CR LF and each level below this node is indented by one more
   // TAB. Nothing is escaped. Calls Attributes.ToText of every node written.
   std::u16string ToText();
+  // ToText, or nothing when the text would be longer than limit code units. Writing stops as
+  // soon as the text would pass the limit, so the cost is bounded by the limit, not by the
+  // length the full text would have.
+  std::optional<std::u16string> ToText(std::size_t limit);
 
 private:
   friend class TXMLNodeList;
@@ -289,6 +296,9 @@ public:
   // The concatenated text of every top-level node (Document.ToText); empty exactly when the
   // document has no node.
   std::u16string SaveToText();
+  // SaveToText, or nothing when the text would be longer than limit code units (writing stops
+  // there, see TXMLNode::ToText(limit)).
+  std::optional<std::u16string> SaveToText(std::size_t limit);
 };
 
 // The whole content of a text file, decoded by its byte-order mark: FF FE UTF-16 little-endian,

@@ -241,3 +241,5 @@ bool TXMLFile::LoadFromFile(const std::u16string& fileName) { return Document.Lo
 bool TXMLFile::LoadFromText(std::u16string_view text) { return Document.LoadFromText(text); }
 
 std::u16string TXMLFile::SaveToText() { return Document.ToText(); }
+
+std::optional<std::u16string> TXMLFile::SaveToText(std::size_t limit) { return Document.ToText(limit); }

@@ -7,6 +7,12 @@
 // writer instead walks the tree with an explicit stack and writes every piece once, at the
 // depth of the node it belongs to, through a sink that applies the indentation and line-end
 // rule on the fly. The bytes are the same.
+//
+// A limit on the length lets a caller stop the writer early: every piece goes through the sink,
+// which refuses to grow the text past the limit and from then on writes nothing, so the walk
+// ends after the node at hand.
+#include <limits>
+
 #include "XMLLibLite.h"
 #include "text_util.h"
 
@@ -18,19 +24,22 @@ namespace {
 
 // Appends text at a given depth. At depth 0 text goes out unchanged: the node whose ToText was
 // called writes its own lines as they are. Deeper, each line break (CR LF, CR or LF) becomes
-// CR LF and each line, empty ones included, starts with depth TABs.
+// CR LF and each line, empty ones included, starts with depth TABs. Nothing is appended that
+// would take the text past limit code units; once that happened, Full() is true and every
+// further piece is dropped.
 class IndentingSink {
 public:
-  explicit IndentingSink(std::u16string& out) : out_(out) {}
+  IndentingSink(std::u16string& out, std::size_t limit) : out_(out), limit_(limit) {}
 
   void SetDepth(std::size_t depth) { depth_ = depth; }
+  bool Full() const { return full_; }
 
   void Put(std::u16string_view text) {
     if (depth_ == 0) {
-      out_.append(text);
+      Append(text);
       return;
     }
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    for (std::size_t i = 0; i < text.size() && !full_; ++i) {
       const char16_t c = text[i];
       if (pendingCr_) {
         pendingCr_ = false;
@@ -46,7 +55,7 @@ public:
         std::size_t end = i + 1;
         while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
         StartLine();
-        out_.append(text.substr(i, end - i));
+        Append(text.substr(i, end - i));
         i = end - 1;
       }
     }
@@ -56,7 +65,7 @@ public:
   // next piece, perhaps at another depth, starts on a fresh line.
   void PutLineEnd() {
     if (depth_ == 0) {
-      out_.append(u"\r\n");
+      Append(u"\r\n");
       return;
     }
     if (pendingCr_) {
@@ -68,19 +77,28 @@ public:
   }
 
 private:
+  bool Room(std::size_t count) {
+    if (full_ || count > limit_ - out_.size()) full_ = true;
+    return !full_;
+  }
+  void Append(std::u16string_view text) {
+    if (Room(text.size())) out_.append(text);
+  }
   void StartLine() {
     if (atLineStart_) {
-      out_.append(depth_, u'\t');
+      if (Room(depth_)) out_.append(depth_, u'\t');
       atLineStart_ = false;
     }
   }
   void EndLine() {
     StartLine();
-    out_.append(u"\r\n");
+    Append(u"\r\n");
     atLineStart_ = true;
   }
 
   std::u16string& out_;
+  const std::size_t limit_;
+  bool full_ = false;
   std::size_t depth_ = 0;
   bool atLineStart_ = true;
   bool pendingCr_ = false;
@@ -117,8 +135,9 @@ struct Step {
   bool Closing;  // write the body and end tag of a node whose children are done
 };
 
-void WriteTree(TXMLNode& top, std::u16string& out) {
-  IndentingSink sink(out);
+// False when the text would pass limit code units; out then holds the part written so far.
+bool WriteTree(TXMLNode& top, std::u16string& out, std::size_t limit) {
+  IndentingSink sink(out, limit);
   std::vector<Step> stack;
   const auto pushChildren = [&stack](TXMLNode& node, std::size_t depth) {
     for (int i = node.ChildCount() - 1; i >= 0; --i) stack.push_back({node.Children.Get(i), depth, false});
@@ -128,7 +147,7 @@ void WriteTree(TXMLNode& top, std::u16string& out) {
   } else {
     pushChildren(top, 0);
   }
-  while (!stack.empty()) {
+  while (!stack.empty() && !sink.Full()) {
     const Step step = stack.back();
     stack.pop_back();
     TXMLNode& node = *step.Node;
@@ -157,6 +176,7 @@ void WriteTree(TXMLNode& top, std::u16string& out) {
       pushChildren(node, step.Depth + 1);
     }
   }
+  return !sink.Full();
 }
 
 }  // namespace
@@ -181,6 +201,12 @@ std::u16string TXMLAttributeList::ToText() {
 
 std::u16string TXMLNode::ToText() {
   std::u16string out;
-  WriteTree(*this, out);
+  WriteTree(*this, out, std::numeric_limits<std::size_t>::max());
+  return out;
+}
+
+std::optional<std::u16string> TXMLNode::ToText(std::size_t limit) {
+  std::u16string out;
+  if (!WriteTree(*this, out, limit)) return std::nullopt;
   return out;
 }

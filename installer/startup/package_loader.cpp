@@ -1,5 +1,7 @@
 #include "package_loader.h"
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -10,9 +12,18 @@
 #include "selection_rules.h"
 #include "system_facts.h"
 
-std::u16string ReplaceIgnoringCase(const std::u16string& text, const std::u16string& pattern,
-                                   const std::u16string& replacement) {
-  if (pattern.empty() || text.size() < pattern.size()) return text;
+std::size_t PackageTextLimit(std::size_t sourceLength) {
+  const std::size_t most = std::numeric_limits<std::size_t>::max();
+  const std::size_t grown = sourceLength > most / kPackageTextGrowth ? most : sourceLength * kPackageTextGrowth;
+  return std::max(kPackageTextMinimumLimit, grown);
+}
+
+std::optional<std::u16string> ReplaceIgnoringCase(const std::u16string& text, const std::u16string& pattern,
+                                                  const std::u16string& replacement, std::size_t limit) {
+  if (pattern.empty() || text.size() < pattern.size()) {
+    if (text.size() > limit) return std::nullopt;
+    return text;
+  }
   Platform& platform = Platform::Current();
   // The system's mapping keeps the length, so positions in the lowered text are positions in text.
   std::u16string lowered = platform.LowerCase(text);
@@ -27,18 +38,33 @@ std::u16string ReplaceIgnoringCase(const std::u16string& text, const std::u16str
     lowered = ascii(text);
     needle = ascii(pattern);
   }
-  std::size_t at = lowered.find(needle);
-  if (at == std::u16string::npos) return text;
+  // Counted first: the result's length decides before anything is built, and the result is
+  // built in one piece of exactly that length.
+  std::size_t count = 0;
+  for (std::size_t at = lowered.find(needle); at != std::u16string::npos; at = lowered.find(needle, at + needle.size()))
+    ++count;
+  if (count == 0) {
+    if (text.size() > limit) return std::nullopt;
+    return text;
+  }
+  const std::size_t kept = text.size() - count * pattern.size();
+  if (kept > limit) return std::nullopt;
+  if (!replacement.empty() && count > (limit - kept) / replacement.size()) return std::nullopt;
   std::u16string out;
-  out.reserve(text.size());
+  out.reserve(kept + count * replacement.size());
   std::size_t from = 0;
-  for (; at != std::u16string::npos; at = lowered.find(needle, from)) {
+  for (std::size_t at = lowered.find(needle); at != std::u16string::npos; at = lowered.find(needle, from)) {
     out.append(text, from, at - from);
     out += replacement;
     from = at + needle.size();
   }
   out.append(text, from, std::u16string::npos);
   return out;
+}
+
+std::u16string ReplaceIgnoringCase(const std::u16string& text, const std::u16string& pattern,
+                                   const std::u16string& replacement) {
+  return *ReplaceIgnoringCase(text, pattern, replacement, std::numeric_limits<std::size_t>::max());
 }
 
 namespace {
@@ -66,35 +92,45 @@ void LoadPackage(const std::u16string& fileName, SelectionLists& lists) {
   if (!platform.FileExists(fileName)) return;
   TXMLFile document;
   std::u16string text;
+  std::size_t limit = 0;
   try {
-    document.LoadFromFile(fileName);
-    text = document.SaveToText();
+    const std::u16string source = ReadTextFile(fileName);
+    limit = PackageTextLimit(source.size());
+    document.LoadFromText(source);
+    std::optional<std::u16string> written = document.SaveToText(limit);
+    if (!written) return;  // nested too deeply to write out
+    text = std::move(*written);
   } catch (const KorvelError&) {
     return;  // a description that cannot be read names nothing to install
   }
   if (text.empty()) return;
 
   // Placeholders, in this order, on the serialised text. Variables come from the document as
-  // loaded, so a value is inserted as written.
+  // loaded, so a value is inserted as written. A stage whose text would pass the limit ends the
+  // loading: variables that repeat each other can double the text with every one.
   TXMLNode* package = document.Document.Children.Get(0);
-  std::vector<std::pair<std::u16string, std::u16string>> variables;
+  std::vector<std::pair<std::u16string, std::u16string>> replacements;
   for (int i = 0; i < package->ChildCount(); ++i) {
     TXMLNode* child = package->Children.Get(i);
     if (Lowered(child) != u"variable") continue;
     std::u16string name = child->Attributes.ValueOf(u"name", u"");
     std::u16string value = child->Attributes.ValueOf(u"value", u"");
-    if (!name.empty() && !value.empty()) variables.emplace_back(std::move(name), std::move(value));
+    if (!name.empty() && !value.empty()) replacements.emplace_back(u"%" + name + u"%", std::move(value));
   }
-  for (const auto& [name, value] : variables) text = ReplaceIgnoringCase(text, u"%" + name + u"%", value);
   if (RunsOnWow64()) {
-    text = ReplaceIgnoringCase(text, u"%programfiles%", u"%programw6432%");
-    text = ReplaceIgnoringCase(text, u"%commonprogramfiles%", u"%commonprogramw6432%");
+    replacements.emplace_back(u"%programfiles%", u"%programw6432%");
+    replacements.emplace_back(u"%commonprogramfiles%", u"%commonprogramw6432%");
   }
   const std::u16string directory = DirectoryOf(fileName);
   const std::u16string arch = SystemArchName();
-  text = ReplaceIgnoringCase(text, u"%app%\\", ApplicationPath());
-  text = ReplaceIgnoringCase(text, u"%package%\\", directory);
-  text = ReplaceIgnoringCase(text, u"%arch%", arch);
+  replacements.emplace_back(u"%app%\\", ApplicationPath());
+  replacements.emplace_back(u"%package%\\", directory);
+  replacements.emplace_back(u"%arch%", arch);
+  for (const auto& [pattern, value] : replacements) {
+    std::optional<std::u16string> replaced = ReplaceIgnoringCase(text, pattern, value, limit);
+    if (!replaced) return;
+    text = std::move(*replaced);
+  }
   document.LoadFromText(text);
   package = document.Document.Children.Get(0);
   if (package == nullptr) return;

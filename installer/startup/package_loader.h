@@ -1,6 +1,8 @@
 // Reads one package description ("package.xml") and adds its rows to the selection lists.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 class SelectionLists;
@@ -10,10 +12,30 @@ class SelectionLists;
 // per listed command and a main row per new package name to lists (each row's check state is
 // set after it is added, which runs the lists' rules). A missing, unreadable or empty file, a
 // failing package check or a package without "install" adds nothing.
+//
+// A file whose text, serialised or with any of its placeholders replaced, would pass
+// PackageTextLimit of its length counts as unreadable and adds nothing; the work stops there.
 void LoadPackage(const std::u16string& fileName, SelectionLists& lists);
+
+// The most code units a package file's text may grow to on its way through the loader: the
+// serialised document (the writer indents every line by its depth, so nesting d levels deep costs
+// about d * d) and each stage of its placeholder replacement (variables whose values repeat other
+// variables double the text with each one). A real package grows by a few times its own length
+// at most, through indentation and through paths put in for %package%\ and %app%\; a
+// small one may grow to kPackageTextMinimumLimit whatever its length. A text beyond either would
+// cost memory and time out of all proportion to the file, so past the limit the file is given up.
+inline constexpr std::size_t kPackageTextMinimumLimit = std::size_t{4} << 20;  // 8 MB of UTF-16
+inline constexpr std::size_t kPackageTextGrowth = 8;
+// max(kPackageTextMinimumLimit, kPackageTextGrowth * sourceLength), for a file whose decoded
+// text has sourceLength code units.
+std::size_t PackageTextLimit(std::size_t sourceLength);
 
 // text with every occurrence of pattern, found without regard to case (the system's lower-case
 // mapping), replaced by replacement, left to right; the replacement itself is not searched again.
 // An empty pattern changes nothing.
 std::u16string ReplaceIgnoringCase(const std::u16string& text, const std::u16string& pattern,
                                    const std::u16string& replacement);
+// The same, or nothing when the result would be longer than limit code units: its length is
+// known from the number of occurrences before anything is built.
+std::optional<std::u16string> ReplaceIgnoringCase(const std::u16string& text, const std::u16string& pattern,
+                                                  const std::u16string& replacement, std::size_t limit);

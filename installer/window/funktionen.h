@@ -81,7 +81,8 @@ private:
 // waitMode 0 handles window messages meanwhile and looks at ApplicationTerminating; any other
 // value polls every 10 ms and handles nothing. Returns the exit code, unchanged. A command
 // that cannot be started gives its system error as a result code (0x8007xxxx, see
-// ResultFromSystemError), never 0. A wait that begins while the application is terminating
+// ResultFromSystemError), never 0; a command line that holds a NUL is not started and gives
+// the result of ERROR_INVALID_PARAMETER (0x80070057). A wait that begins while the application is terminating
 // returns 0 once the program has ended.
 std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& parameters, std::uint16_t showWindow,
                          int waitMode);

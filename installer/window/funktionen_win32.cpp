@@ -75,7 +75,7 @@ void ReportException(const std::exception& error) {
   }
   const KorvelError* korvel = dynamic_cast<const KorvelError*>(&error);
   const std::u16string text = korvel ? korvel->Message() : FromUtf8(error.what());
-  MessageBoxW(nullptr, reinterpret_cast<const wchar_t*>(text.c_str()), L"Fehler", MB_OK | MB_ICONERROR);
+  MessageBoxW(nullptr, W(WindowText(text)), L"Fehler", MB_OK | MB_ICONERROR);
 }
 
 void SetExceptionReporter(std::function<void(const std::exception&)> reporter) {
@@ -129,6 +129,8 @@ std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& pa
   startup.wShowWindow = showWindow;
 
   const std::u16string line = command + u" " + parameters;
+  // The system would start what comes before the NUL, with other parameters or another program.
+  if (HoldsNul(line)) return ResultFromSystemError(ERROR_INVALID_PARAMETER);
   // CreateProcessW may write into the command line, so it gets a copy of its own.
   std::vector<wchar_t> commandLine(line.begin(), line.end());
   commandLine.push_back(L'\0');

@@ -2,9 +2,9 @@
 
 #include <string>
 
-namespace {
+#include "win32_text.h"
 
-const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
+namespace {
 
 // State image 1 is the empty box, 2 the checked one; 0 means no box yet (an item being inserted).
 constexpr UINT StateImage(UINT state) { return (state & LVIS_STATEIMAGEMASK) >> 12; }
@@ -83,10 +83,11 @@ void ListViewMirror::EnsureUngroupedGroup() {
 
 void ListViewMirror::InsertRow(int index) {
   const ListRow& row = model_.Row(index);
+  const std::u16string caption = WindowText(row.Caption);
   LVITEMW item{};
   item.mask = LVIF_TEXT | LVIF_GROUPID;
   item.iItem = index;
-  item.pszText = const_cast<wchar_t*>(W(row.Caption));
+  item.pszText = const_cast<wchar_t*>(W(caption));
   item.iGroupId = DisplayGroup(row.Group);
   ListView_InsertItem(control_, &item);
   UpdateTexts(index);
@@ -95,9 +96,11 @@ void ListViewMirror::InsertRow(int index) {
 
 void ListViewMirror::UpdateTexts(int index) {
   const ListRow& row = model_.Row(index);
-  ListView_SetItemText(control_, index, 0, const_cast<wchar_t*>(W(row.Caption)));
+  const std::u16string caption = WindowText(row.Caption);
+  ListView_SetItemText(control_, index, 0, const_cast<wchar_t*>(W(caption)));
   for (int i = 0; i < kSubItemCount; ++i) {
-    ListView_SetItemText(control_, index, i + 1, const_cast<wchar_t*>(W(row.SubItems[i])));
+    const std::u16string text = WindowText(row.SubItems[i]);
+    ListView_SetItemText(control_, index, i + 1, const_cast<wchar_t*>(W(text)));
   }
 }
 
@@ -112,10 +115,11 @@ void ListViewMirror::Rebuild() {
 }
 
 void ListViewMirror::AddGroup(int number) {
+  const std::u16string header = WindowText(model_.GroupHeader(number));
   LVGROUP info{};
   info.cbSize = sizeof(info);
   info.mask = LVGF_HEADER | LVGF_GROUPID;
-  info.pszHeader = const_cast<wchar_t*>(W(model_.GroupHeader(number)));
+  info.pszHeader = const_cast<wchar_t*>(W(header));
   info.iGroupId = number;
   // Before the display group of ungrouped rows, which stays last.
   const int position = ungroupedShown_ ? static_cast<int>(ListView_GetGroupCount(control_)) - 1 : -1;
@@ -123,10 +127,11 @@ void ListViewMirror::AddGroup(int number) {
 }
 
 void ListViewMirror::RenameGroup(int number) {
+  const std::u16string header = WindowText(model_.GroupHeader(number));
   LVGROUP info{};
   info.cbSize = sizeof(info);
   info.mask = LVGF_HEADER;
-  info.pszHeader = const_cast<wchar_t*>(W(model_.GroupHeader(number)));
+  info.pszHeader = const_cast<wchar_t*>(W(header));
   ListView_SetGroupInfo(control_, number, &info);
 }
 

@@ -11,6 +11,7 @@
 #include "platform.h"
 #include "system_library_win32.h"
 #include "unique_handle.h"
+#include "win32_text.h"
 
 namespace {
 
@@ -26,9 +27,6 @@ void CenterOnWorkArea(HWND window, DWORD flag) {
                work.top + ((work.bottom - work.top) - (r.bottom - r.top)) / 2, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
-
-const wchar_t* W(const std::u16string& s) { return reinterpret_cast<const wchar_t*>(s.c_str()); }
-std::u16string U(const wchar_t* s, std::size_t n) { return std::u16string(reinterpret_cast<const char16_t*>(s), n); }
 
 constexpr const wchar_t* kPanelClass = L"TsPanel";
 constexpr const wchar_t* kSplitterClass = L"TsSplitter";
@@ -396,9 +394,9 @@ void TfrmGUI::OnControlChange(ControlChange change) {
     case ControlChange::PauseEnabled: EnableWindow(btnPause, Lists.PauseEnabled()); break;
     case ControlChange::StopCountdown: StopCountdown(); break;
     case ControlChange::CaptionsChanged:
-      SetWindowTextW(chk_all, W(Lists.ChkAllCaption()));
-      SetWindowTextW(btnInstall, W(Lists.InstallCaption()));
-      SetWindowTextW(btnPause, W(Lists.PauseCaption()));
+      SetWindowTextW(chk_all, W(WindowText(Lists.ChkAllCaption())));
+      SetWindowTextW(btnInstall, W(WindowText(Lists.InstallCaption())));
+      SetWindowTextW(btnPause, W(WindowText(Lists.PauseCaption())));
       break;
   }
 }
@@ -410,7 +408,7 @@ void TfrmGUI::chk_allClick() { Lists.chk_allClick(Button_GetCheck(chk_all) == BS
 void TfrmGUI::InstallListClick(HWND view) {
   const ListViewMirror* mirror = view == InstallList ? mainMirror_.get() : detailMirror_.get();
   if (auto text = SelectionLists::InstallListClick(mirror->Model(), mirror->SelectedRow())) {
-    SetWindowTextW(Log, W(*text));
+    SetWindowTextW(Log, W(WindowText(*text)));
   }
 }
 
@@ -469,7 +467,7 @@ void TfrmGUI::FillWorkArea() {
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TfrmGUI::SetCaption(const std::u16string& caption) { SetWindowTextW(window_, W(caption)); }
+void TfrmGUI::SetCaption(const std::u16string& caption) { SetWindowTextW(window_, W(WindowText(caption))); }
 
 void TfrmGUI::ShowForm() {
   CenterOnWorkArea(window_, MONITOR_DEFAULTTONEAREST);
@@ -484,7 +482,7 @@ void TfrmGUI::RequestTermination() {
 
 // ---- CountdownWindow ----
 
-void TfrmGUI::SetPauseCaption(const std::u16string& caption) { SetWindowTextW(btnPause, W(caption)); }
+void TfrmGUI::SetPauseCaption(const std::u16string& caption) { SetWindowTextW(btnPause, W(WindowText(caption))); }
 
 // ---- RunWindow ----
 
@@ -522,12 +520,14 @@ void TfrmGUI::ShowError(const std::u16string& caption, const std::u16string& tex
   ShowMessageBox(caption, text, kMessageError, {MessageButton::OK}, reinterpret_cast<WindowRef>(window_));
 }
 
+// Measured as the log pane will show it.
 int TfrmGUI::MeasureText(const std::u16string& text) {
+  const std::u16string shown = WindowText(text);
   HDC dc = GetDC(Ghost);
   if (!dc) return 0;
   HGDIOBJ old = SelectObject(dc, font_);
   SIZE size{};
-  GetTextExtentPoint32W(dc, W(text), static_cast<int>(text.size()), &size);
+  GetTextExtentPoint32W(dc, W(shown), static_cast<int>(shown.size()), &size);
   SelectObject(dc, old);
   ReleaseDC(Ghost, dc);
   return size.cx;
@@ -546,7 +546,7 @@ void TfrmGUI::AppendLog(const std::u16string& text, bool header) {
   format.dwEffects = header ? (CFE_BOLD | CFE_UNDERLINE) : 0;
   format.crTextColor = header ? RGB(0, 0, 255) : RGB(0, 0, 0);
   SendMessageW(Log, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
-  SendMessageW(Log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(W(text)));
+  SendMessageW(Log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(W(WindowText(text))));
 }
 
 void TfrmGUI::AddLogText(const std::u16string& text) { AppendLog(text, false); }

@@ -13,10 +13,10 @@ bool SaveTextFile(const std::u16string& fileName, const std::u16string& text, in
 // in save_file_rules.h, numbers up to alternatives-1) that no one holds open, in an encoding:
 // 0 the ANSI bytes, 1 UTF-8 with its byte-order mark, 2 UTF-16LE with its byte-order mark.
 // The directory is created first. The file's creation, access and write times become fileTime.
-// True when the text itself was written. False, touching nothing, for an empty name or text,
-// a refused drive (unknown, no root, CD) or when every candidate is in use. An unknown encoding
-// leaves an empty, stamped file and false. Raises EFCreateError when the chosen file cannot be
-// created.
+// True when the text itself was written. False, touching nothing, for an empty name or text, a
+// name that holds a NUL, a refused drive (unknown, no root, CD) or when every candidate is in
+// use. An unknown encoding leaves an empty, stamped file and false. Raises EFCreateError when
+// the chosen file cannot be created.
 bool WriteTextFile(const std::u16string& fileName, const std::string& ansiText, std::uint64_t fileTime,
                    int alternatives, std::uint8_t encoding);
 

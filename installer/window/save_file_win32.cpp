@@ -51,7 +51,7 @@ bool SaveTextFile(const std::u16string& fileName, const std::u16string& text, in
 
 bool WriteTextFile(const std::u16string& fileName, const std::string& ansiText, std::uint64_t fileTime,
                    int alternatives, std::uint8_t encoding) {
-  if (fileName.empty() || ansiText.empty()) return false;
+  if (fileName.empty() || ansiText.empty() || HoldsNul(fileName)) return false;
 
   const std::u16string directory = LogDirectoryOf(fileName, CurrentDirectory());
   const std::u16string root = DriveRootOf(directory);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,50 @@ TEST(Win32Platform, ConvertsTextInTheAnsiCodePage) {
   EXPECT_EQ(os.UnicodeToAnsi(u"abc"), "abc");
   EXPECT_EQ(os.LowerCase(u"ABC"), u"abc");
   EXPECT_LT(os.CompareStrings(u"100;a", u"50;a"), 0);
+}
+
+// The system takes a path only up to its first NUL, so each of these would reach an existing file
+// or folder by the part before it. A path that holds a NUL names nothing.
+TEST(Win32Platform, APathWithANulNamesNoFile) {
+  Platform& os = Platform::Current();
+  const std::u16string nul(1, u'\0');
+  const std::u16string folder = U16(FreshFolder(L"nul"));
+  ASSERT_TRUE(WriteBytes(std::wstring(folder.begin(), folder.end()) + L"a.exe", "MZ"));
+  ASSERT_TRUE(os.FileExists(folder + u"a.exe"));
+  const std::u16string kernel = os.ExpandVariables(u"%windir%\\system32\\kernel32.dll");
+  ASSERT_FALSE(os.ReadVersionStrings(kernel).File.empty());
+  const struct {
+    const char* label;
+    std::function<bool()> namesSomething;
+  } rows[] = {
+      {"FileExists", [&] { return os.FileExists(folder + u"a.exe" + nul + u"b.exe"); }},
+      {"DirectoryExists", [&] { return os.DirectoryExists(folder + nul + u"sub"); }},
+      {"ListDirectory", [&] { return os.ListDirectory(folder + u"*" + nul).has_value(); }},
+      {"DirectoryIdentity", [&] { return !os.DirectoryIdentity(folder + nul + u"sub").empty(); }},
+      {"ReadVersionStrings", [&] { return !os.ReadVersionStrings(kernel + nul + u".txt").File.empty(); }},
+      {"ExpandVariables", [&] { return !os.ExpandVariables(u"%windir%" + nul + u"\\x").empty(); }},
+      {"OpenRead", [&] {
+         try {
+           os.OpenRead(folder + u"a.exe" + nul + u"b.exe");
+           return true;
+         } catch (const EFOpenError&) {
+           return false;
+         }
+       }},
+  };
+  for (const auto& row : rows) EXPECT_FALSE(row.namesSomething()) << row.label;
+}
+
+// lstrcmpW ends at a NUL; texts that differ only after one still compare unequal.
+TEST(Win32Platform, ComparesTextsPastANul) {
+  Platform& os = Platform::Current();
+  const std::u16string nul(1, u'\0');
+  EXPECT_LT(os.CompareStrings(u"a" + nul + u"b", u"a" + nul + u"c"), 0);
+  EXPECT_GT(os.CompareStrings(u"a" + nul + u"c", u"a" + nul + u"b"), 0);
+  EXPECT_GT(os.CompareStrings(u"a" + nul + u"b", u"a"), 0);
+  EXPECT_LT(os.CompareStrings(u"a", u"a" + nul), 0);
+  EXPECT_EQ(os.CompareStrings(u"a" + nul + u"b", u"a" + nul + u"b"), 0);
+  EXPECT_LT(os.CompareStrings(u"a" + nul + u"z", u"b"), 0);  // the first piece decides first
 }
 
 TEST(Win32Platform, OpenReadOfAMissingFileRaisesTheFileOpenError) {

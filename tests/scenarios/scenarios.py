@@ -17,6 +17,7 @@ import contextlib
 import fcntl
 import hashlib
 import os
+import random
 import re
 import shutil
 import subprocess
@@ -509,6 +510,87 @@ def scenario_planted_libraries_are_never_loaded(build, work, display):
     from_folder = [line for line in loads if "\\\\korvel\\\\" in line.lower()]
     expect(not markers() and not from_folder,
            f"Korvel loaded planted DLLs: {markers()}\n" + "\n".join(from_folder[:20]))
+
+
+def scenario_hostile_package_files_next_to_good_ones(build, work, display):
+    """Package files anyone with write access to the tree may have written, each next to good
+    packages: Korvel ends in time, installs and logs the good ones, and gives up only on the files
+    it cannot sensibly read. A file whose text would grow past its limit on the way through the
+    loader (100,000 nested elements, variables that double) counts as unreadable; a NUL in a name
+    shows as U+FFFD in the window and so as "?" in the log, which is written in the ANSI code page."""
+    m = Machine(build, work, display)
+    x86 = is_32bit(build)
+    record = r"/exit 0 /record C:\record.txt"
+
+    def pkg(pid, name, inside="", attributes="", prereq=""):
+        prereq_attr = f' prereq="{prereq}"' if prereq else ""
+        return (f'<package id="{pid}" priority="50" name="{name}" group="Szenario"{prereq_attr}{attributes}>'
+                f'{inside}<install><cmd path="setup.exe" param="{record}"/></install></package>\n')
+
+    packages = {
+        "gut1": (pkg("gut1", "Gut Eins"), {"setup.exe": "setup"}),
+        "gut2": (pkg("gut2", "Gut Zwei"), {"setup.exe": "setup"}),
+        "selbst": (pkg("selbst", "Selbst", prereq="selbst"), {"setup.exe": "setup"}),
+        "kreis_a": (pkg("kreis_a", "Kreis A", prereq="kreis_b"), {"setup.exe": "setup"}),
+        "kreis_b": (pkg("kreis_b", "Kreis B", prereq="kreis_a"), {"setup.exe": "setup"}),
+        "pruefungen": (pkg("pruefungen", "Viele Prüfungen",
+                           '<check type="os" condition=">=" value="5.0"/>' * 50000), {"setup.exe": "setup"}),
+        "attribute": (pkg("attribute", "Viele Attribute",
+                          attributes="".join(f' a{i}="{i}"' for i in range(50000))), {"setup.exe": "setup"}),
+        "verdoppelt": (pkg("verdoppelt", "Verdoppelt",
+                           "".join(f'<variable name="v{i}" value="%v{i + 1}%%v{i + 1}%"/>' for i in range(25)) +
+                           '<variable name="v25" value="ab"/>', attributes=' desc="%v0%"'), {"setup.exe": "setup"}),
+        "nul": (pkg("nul", "N\x00UL"), {"setup.exe": "setup"}),
+        # Written out whole, this file's text would be about 10^10 code units.
+        "tief": (pkg("tief", "Tief", "<x>" * 100000 + "</x>" * 100000), {"setup.exe": "setup"}),
+    }
+    m.stage(packages, settings=QUICK)
+
+    root = m.korvel_dir
+    os.makedirs(os.path.join(root, "zufall"))
+    with open(os.path.join(root, "zufall", "package.xml"), "wb") as f:
+        f.write(random.Random(20261212).randbytes(65536))
+    # UTF-16 with a byte too many: the half code unit after the last tag does no harm.
+    os.makedirs(os.path.join(root, "utf16"))
+    with open(os.path.join(root, "utf16", "package.xml"), "wb") as f:
+        f.write(b"\xff\xfe" + pkg("utf16", "UTF-16 ungerade").encode("utf-16-le") + b"\x41")
+    shutil.copy(os.path.join(build, "examples", "example_setup.exe"), os.path.join(root, "utf16", "setup.exe"))
+    os.makedirs(os.path.join(root, "ordner", "package.xml"))
+    os.makedirs(os.path.join(root, "schleife"))
+    os.symlink("..", os.path.join(root, "schleife", "zurueck"))
+    deep = os.path.join(root, *(["verzeichnis-mit-langem-namen-" + "x" * 30] * 5))
+    os.makedirs(deep)
+    write_text(os.path.join(deep, "package.xml"), pkg("lang", "Langer Pfad"))
+    shutil.copy(os.path.join(build, "examples", "example_setup.exe"), os.path.join(deep, "setup.exe"))
+    windows_deep = "C:\\korvel\\" + os.path.relpath(deep, root).replace("/", "\\") + "\\package.xml"
+    expect(len(windows_deep) > 260, f"the long path has only {len(windows_deep)} characters")
+
+    limit = 300 if x86 else 90  # the 32-bit build runs emulated
+    expect(m.run_korvel("/silent", timeout=limit) == 0, "Korvel's exit code is not 0")
+    lines = m.log_lines()
+    items = [(r[1], r[2]) for r in results(lines) if r[0] == "item"]
+    names = [name for name, _ in items]
+    good = ["Gut Eins", "Gut Zwei", "Selbst", "Kreis A", "Kreis B", "Viele Prüfungen", "Viele Attribute",
+            "UTF-16 ungerade", "N?UL"]
+    for name in good:
+        expect(names.count(name) == 1, f"{name!r} is logged {names.count(name)} times: {lines}")
+    expect(all(status == "Fertig" for name, status in items if name in good), f"a good package failed: {items}")
+    for name in ("Tief", "Verdoppelt"):
+        expect(name not in names, f"{name!r} was installed although its text passes the limit")
+    unexpected = [name for name in names if name not in good and name != "Langer Pfad"]
+    expect(not unexpected, f"unexpected log lines {unexpected}")
+    # Wine finds the file beyond 260 characters but cannot start its installer; Windows without
+    # long paths finds neither. Either way nothing hangs, and a failure is logged as one.
+    expect(names.count("Langer Pfad") <= 1, f"the long path is logged more than once: {items}")
+    # Each result line: the name, a colon, blanks up to the status column, a tab, the status.
+    statuses = [line for line in lines if "\t" in line]
+    status = r"Fertig|Fehlgeschlagen\. Fehlercode: \d+ \(0x[0-9A-F]{8}\)"
+    expect(all(re.fullmatch(rf".+: {{2,}}\t(?:{status})", line) for line in statuses),
+           f"malformed result lines: {statuses}")
+    with open(m.file("C:\\record.txt"), encoding="utf-8") as f:
+        started = len(f.read().splitlines())
+    finished = sum(1 for _, status in items if status == "Fertig")
+    expect(started == finished, f"{started} installers ran for {finished} successful log lines")
 
 
 # ---------------------------------------------------------------------------------------------

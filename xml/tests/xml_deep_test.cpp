@@ -106,4 +106,22 @@ TEST_F(XmlDeep, ADeepDocumentIsWrittenIteratively) {
   EXPECT_TRUE(readBack == written);
 }
 
+// Unlimited, a hundred thousand levels would write about 10^10 code units (each line indented
+// by its depth); with a limit the writer gives up once the text would pass it.
+TEST_F(XmlDeep, ALimitStopsTheTextOfAHundredThousandLevels) {
+  const int depth = 100000;
+  std::optional<std::u16string> written = u"not written";
+  std::u16string shallow;
+  OnSmallStack([&] {
+    TXMLFile file;
+    file.LoadFromText(Nested(depth, u"<a>", u"</a>"));
+    written = file.SaveToText(std::size_t{1} << 20);
+    TXMLFile small;
+    small.LoadFromText(Nested(3, u"<a>", u"</a>"));
+    shallow = small.SaveToText(std::size_t{1} << 20).value_or(u"nothing");
+  });
+  EXPECT_EQ(written, std::nullopt);
+  EXPECT_EQ(shallow, u"<a>\r\n\t<a>\r\n\t\t<a/>\r\n\t</a>\r\n</a>\r\n");
+}
+
 }  // namespace

@@ -159,6 +159,38 @@ TEST_F(XmlWriter, IndentsExactlyLikeReIndentingEveryLevel) {
   }
 }
 
+// With a limit the writer gives the whole text when it fits and nothing when it is one code unit
+// too long, at every depth and in every form the random trees produce.
+TEST_F(XmlWriter, ALimitGivesTheWholeTextOrNothing) {
+  std::mt19937 rng(20261212);
+  int cut = 0;
+  for (int round = 0; round < 300; ++round) {
+    TXMLNode root;
+    Grow(root, rng, 0);
+    const std::u16string full = root.ToText();
+    EXPECT_EQ(root.ToText(full.size()), full) << "round " << round;
+    EXPECT_EQ(root.ToText(full.size() + 1), full) << "round " << round;
+    if (full.empty()) continue;
+    ++cut;
+    EXPECT_EQ(root.ToText(full.size() - 1), std::nullopt) << "round " << round;
+    EXPECT_EQ(root.ToText(full.size() / 2), std::nullopt) << "round " << round;
+    EXPECT_EQ(root.ToText(0), std::nullopt) << "round " << round;
+  }
+  EXPECT_GT(cut, 100);  // most random trees have text to cut
+}
+
+TEST_F(XmlWriter, SaveToTextWithALimitIsTheDocumentsTextOrNothing) {
+  TXMLFile empty;
+  EXPECT_EQ(empty.SaveToText(0), u"");  // an empty document fits every limit
+  TXMLFile file;
+  file.LoadFromText(u"<a x=\"1\"><b>text</b></a><c/>");
+  const std::u16string full = file.SaveToText();
+  ASSERT_EQ(full, u"<a x=\"1\">\r\n\t<b>text</b>\r\n</a>\r\n<c/>\r\n");
+  EXPECT_EQ(file.SaveToText(full.size()), full);
+  EXPECT_EQ(file.SaveToText(full.size() - 1), std::nullopt);
+  EXPECT_EQ(file.Document.ToText(), full);  // the unlimited writer is unchanged
+}
+
 TEST_F(XmlWriter, ReadingTheTextGivesBackTheSameTree) {
   const std::u16string documents[] = {
       u"<package id=\"p\" priority=\"100\" name=\"Laufzeit für Werkzeuge\" checked=\"1\">"

@@ -2,6 +2,9 @@
 
 #include "loader_fixture.h"
 
+#include <limits>
+#include <optional>
+
 namespace {
 
 using PackageLoaderTest = LoaderTest;
@@ -32,6 +35,48 @@ TEST(ReplaceIgnoringCase, FindsEveryOccurrenceInAnyCaseOnce) {
 // The path as written is lowered before environment references are expanded and before the
 // package's directory (as discovery spelled it) is put in front; placeholders are part of the
 // written text and so end up lowered too.
+TEST(ReplaceIgnoringCase, GivesNothingWhenTheResultWouldPassTheLimit) {
+  FakePlatform machine;
+  ScopedPlatform scoped(machine);
+  const struct {
+    std::u16string text, pattern, replacement;
+    std::size_t limit;
+    std::optional<std::u16string> expected;
+  } rows[] = {
+      {u"a%X%b%x%", u"%x%", u"12345", 12, u"a12345b12345"},  // exactly the limit
+      {u"a%X%b%x%", u"%x%", u"12345", 11, std::nullopt},
+      {u"a%x%b%x%", u"%x%", u"", 2, u"ab"},                   // shrinking fits a limit below the text
+      {u"a%x%b%x%", u"%x%", u"", 1, std::nullopt},
+      {u"no pattern here", u"%x%", u"y", 15, u"no pattern here"},
+      {u"no pattern here", u"%x%", u"y", 14, std::nullopt},  // the text itself is too long
+      {u"text", u"", u"x", 4, u"text"},
+      {u"text", u"", u"x", 3, std::nullopt},
+      {u"%v%%v%%v%", u"%v%", u"%v%%v%", 18, u"%v%%v%%v%%v%%v%%v%"},
+      {u"%v%%v%%v%", u"%v%", u"%v%%v%", 17, std::nullopt},
+  };
+  for (const auto& row : rows) {
+    const std::optional<std::u16string> got = ReplaceIgnoringCase(row.text, row.pattern, row.replacement, row.limit);
+    EXPECT_EQ(got.has_value(), row.expected.has_value()) << ToUtf8(row.text) << ", limit " << row.limit;
+    if (got && row.expected) {
+      EXPECT_EQ(ToUtf8(*got), ToUtf8(*row.expected)) << ToUtf8(row.text) << ", limit " << row.limit;
+    }
+  }
+}
+
+TEST(PackageTextLimit, IsAFixedMinimumOrAMultipleOfTheFile) {
+  const struct {
+    std::size_t length, expected;
+  } rows[] = {
+      {0, kPackageTextMinimumLimit},
+      {1000, kPackageTextMinimumLimit},
+      {kPackageTextMinimumLimit / kPackageTextGrowth, kPackageTextMinimumLimit},
+      {kPackageTextMinimumLimit / kPackageTextGrowth + 1, kPackageTextMinimumLimit + kPackageTextGrowth},
+      {std::size_t{3} << 20, (std::size_t{3} << 20) * kPackageTextGrowth},
+      {std::numeric_limits<std::size_t>::max() / 2, std::numeric_limits<std::size_t>::max()},  // no overflow
+  };
+  for (const auto& row : rows) EXPECT_EQ(PackageTextLimit(row.length), row.expected) << row.length;
+}
+
 TEST_F(PackageLoaderTest, RewritesPlaceholdersInTheirOrderAndLowersPaths) {
   machine.AddFile(u"C:\\mine\\setup.exe", "x");
   machine.AddFile(u"C:\\Setup\\Tools\\x.exe", "x");
@@ -196,6 +241,92 @@ TEST_F(PackageLoaderTest, FilesThatNameNothingAddNothing) {
     LoadPackage(file, lists);
   EXPECT_EQ(lists.InstallListDetail.Count(), 0);
   EXPECT_EQ(lists.InstallList.Count(), 0);
+}
+
+// Files whose text would grow out of all proportion on its way through the loader: each would
+// list its command if it were loaded, and each counts as unreadable instead. A package loaded
+// after them is listed as usual.
+class PackageTextGrowthTest : public LoaderTest {
+protected:
+  static std::string Nested(int depth) {
+    std::string text;
+    text.reserve(7u * depth);
+    for (int i = 0; i < depth; ++i) text += "<x>";
+    for (int i = 0; i < depth; ++i) text += "</x>";
+    return text;
+  }
+  // Variables v0 to v(levels - 1), each twice the next, the last "ab": %v0% becomes 2^levels
+  // code units; the variables' own values double with it.
+  static std::string Doubling(int levels) {
+    std::string text;
+    for (int i = 0; i + 1 < levels; ++i) {
+      const std::string next = "%v" + std::to_string(i + 1) + "%";
+      text += "<variable name=\"v" + std::to_string(i) + "\" value=\"" + next + next + "\"/>";
+    }
+    return text + "<variable name=\"v" + std::to_string(levels - 1) + "\" value=\"ab\"/>";
+  }
+  static std::string Package(const std::string& id, const std::string& inside, const std::string& desc = "") {
+    return "<package id=\"" + id + "\" name=\"" + id + "\" desc=\"" + desc + "\">" + inside +
+           "<install><cmd path=\"C:\\Setup\\s.exe\"/></install></package>";
+  }
+  // The ids listed after loading package from directory and then a good package.
+  std::vector<std::u16string> Load(const std::string& package, const std::u16string& directory = u"C:\\Setup\\p") {
+    SelectionLists fresh;
+    AddText(directory + u"\\package.xml", package);
+    LoadPackage(directory + u"\\package.xml", fresh);
+    AddText(u"C:\\Setup\\good\\package.xml", Package("good", ""));
+    LoadPackage(u"C:\\Setup\\good\\package.xml", fresh);
+    return Column(fresh.InstallListDetail, SubItem::Id);
+  }
+  void SetUp() override {
+    LoaderTest::SetUp();
+    machine.AddFile(u"C:\\Setup\\s.exe", "x");
+  }
+};
+
+TEST_F(PackageTextGrowthTest, AFileWhoseTextPassesTheLimitCountsAsUnreadable) {
+  const std::vector<std::u16string> alone{u"good"};
+  const struct {
+    const char* label;
+    std::string package;
+    std::vector<std::u16string> expected;
+  } rows[] = {
+      // Written out, a hundred thousand levels take about 10^10 code units of indentation.
+      {"100000 levels", Package("deep", Nested(100000)), alone},
+      {"1000 levels", Package("deep", Nested(1000)), {u"deep", u"good"}},  // about a million
+      // 26 variables that double: 2^26 code units for %v0% alone.
+      {"26 doubling variables", Package("double", Doubling(26), "%v0%"), alone},
+      {"18 doubling variables", Package("double", Doubling(18), "%v0%"), {u"double", u"good"}},
+      // The variables' own values double as well: the file need not use them anywhere else.
+      {"26 doubling variables, unused", Package("double", Doubling(26)), alone},
+  };
+  for (const auto& row : rows) EXPECT_EQ(Load(row.package), row.expected) << row.label;
+}
+
+TEST_F(PackageTextGrowthTest, ALoadedPackageKeepsItsWholeDoubledText) {
+  SelectionLists fresh;
+  AddText(u"C:\\Setup\\p\\package.xml", Package("double", Doubling(18), "%v0%"));
+  LoadPackage(u"C:\\Setup\\p\\package.xml", fresh);
+  ASSERT_EQ(fresh.InstallListDetail.Count(), 1);
+  const std::u16string desc = fresh.InstallListDetail.Row(0).Desc();
+  EXPECT_EQ(desc.size(), std::size_t{1} << 18);
+  EXPECT_EQ(desc.find_first_not_of(u"ab"), std::u16string::npos);
+}
+
+// The limit grows with the file: a large package in a folder with a long path, which grows past
+// the minimum through %package%\ in each of its checks, still loads.
+TEST_F(PackageTextGrowthTest, TheLimitFollowsTheFilesLength) {
+  const std::string check = "<check type=\"file\" condition=\"notexist\" path=\"%package%\\n\"/>";
+  const std::size_t count = 12000, longer = 320;  // each %package%\ grows by longer code units
+  const std::u16string directory = u"C:\\Setup\\" + std::u16string(longer, u'd');
+  // Written out, each check takes a TAB and CR LF more; the premise: the grown text lies between
+  // the minimum and the file's own limit.
+  const std::size_t grown = count * (check.size() + 3 + longer);
+  ASSERT_GT(grown, kPackageTextMinimumLimit);
+  ASSERT_LT(grown, kPackageTextGrowth * count * check.size());
+  std::string checks;
+  for (std::size_t i = 0; i < count; ++i) checks += check;
+  EXPECT_EQ(Load(Package("big", checks), directory), (std::vector<std::u16string>{u"big", u"good"}));
 }
 
 TEST_F(PackageLoaderTest, LoadedPrerequisitesAreCheckedAsTheRowsArrive) {

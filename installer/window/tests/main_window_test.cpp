@@ -409,6 +409,42 @@ TEST_F(MainWindowTest, RowsWithoutAGroupAreShownInAGroupOfTheirOwn) {
   EXPECT_EQ(ViewLogs()[form->InstallList].Groups.back(), std::make_pair(2, std::wstring(L"Neu")));
 }
 
+// A package file may carry a NUL in any text. Handed to the controls as it is, each text would
+// end there; the window shows the whole text with U+FFFD in place of the NUL.
+const std::u16string kNul(1, u'\0');
+
+TEST_F(MainWindowTest, TextsWithANulAreShownWholeWithAReplacementCharacter) {
+  const int group = form->Lists.GetGroupID(u"Gr" + kNul + u"uppe");
+  form->Lists.InstallList.AddRow(u"60;Gr" + kNul + u"uppe;n", group,
+                                 {u"N" + kNul + u"UL", u"n", u"", u"", u"vor" + kNul + u"nach", u"", u"0"});
+  ASSERT_EQ(ListView_GetItemCount(form->InstallList), 4);
+  wchar_t text[64];
+  ListView_GetItemText(form->InstallList, 3, 0, text, 64);
+  EXPECT_EQ(std::wstring(text), L"60;Gr\uFFFDuppe;n");
+  ListView_GetItemText(form->InstallList, 3, 1, text, 64);
+  EXPECT_EQ(std::wstring(text), L"N\uFFFDUL");
+  EXPECT_EQ(ViewLogs()[form->InstallList].Groups.back(), std::make_pair(group, std::wstring(L"Gr\uFFFDuppe")));
+  ClickAt(form->InstallList, LabelPoint(form->InstallList, 3));
+  EXPECT_EQ(Text(form->Log), L"vor\uFFFDnach");
+  form->SetCaption(u"Fir" + kNul + u"ma");
+  EXPECT_EQ(Text(form->Handle()), L"Fir\uFFFDma");
+}
+
+TEST_F(MainWindowTest, ALogLineWithANulInTheNameKeepsItsColonPaddingAndStatus) {
+  const int row = form->Lists.InstallListDetail.AddRow(u"05;Laufzeiten;n", 1,
+                                                       {u"N" + kNul + u"UL", u"n", u"C:\\pkg\\n.exe", u"", u"", u"", u"0"});
+  form->Lists.InstallListDetail.SetChecked(row, true);
+  SendMessageW(form->btnInstall, BM_CLICK, 0, 0);
+  const std::u16string& log = system.SavedText;
+  const std::size_t line = log.find(u"N\uFFFDUL: ");
+  ASSERT_NE(line, std::u16string::npos) << ToUtf8(log);
+  const std::size_t tab = log.find(u'\t', line);
+  ASSERT_NE(tab, std::u16string::npos) << ToUtf8(log);
+  EXPECT_EQ(log.find_first_not_of(u' ', line + 6), tab) << "blanks up to the tab: " << ToUtf8(log);
+  EXPECT_GT(tab, line + 6) << "the short name is padded";
+  EXPECT_EQ(log.substr(tab, 9), u"\tFertig\r\n");
+}
+
 TEST(MainWindowStart, AStartUpThatFailsIsReportedAndEndsTheProgramInsteadOfLeavingItInvisible) {
   std::vector<std::string> reported;
   SetExceptionReporter([&](const std::exception& error) { reported.push_back(error.what()); });

@@ -159,6 +159,19 @@ TEST_F(RecordedRun, AProgramThatCannotStartIsAFailureWithItsSystemError) {
             "Fehlgeschlagen. Fehlercode: 2147942402 (0x80070002)");
 }
 
+// The system would start the part before the NUL: here the helper with exit code 0 instead of
+// the parameters given.
+TEST_F(RecordedRun, ACommandLineWithANulIsNotStarted) {
+  const std::u16string nul(1, u'\0');
+  const std::pair<std::u16string, std::u16string> rows[] = {{Helper(), u"0" + nul + u" 1603"},
+                                                            {Helper() + nul + u"x", u"0"}};
+  for (const auto& [command, parameters] : rows) {
+    DeleteFileW(record.c_str());
+    EXPECT_EQ(RunAndWait(command, parameters, kShowNormal, 0), 0x80070057u);
+    EXPECT_EQ(GetFileAttributesW(record.c_str()), INVALID_FILE_ATTRIBUTES) << "the helper ran";
+  }
+}
+
 TEST_F(RecordedRun, WindowTimersFireWhileWaitingWithMessagesButNotWhilePolling) {
   for (const int mode : {0, 1}) {
     auto timer = CreatePauseTimer();
