@@ -98,7 +98,7 @@ void LoadPackage(const std::u16string& fileName, SelectionLists& lists) {
     limit = PackageTextLimit(source.size());
     document.LoadFromText(source);
     std::optional<std::u16string> written = document.SaveToText(limit);
-    if (!written) return;  // nested too deeply to write out
+    if (!written) return;  // too large written out (deep nesting)
     text = std::move(*written);
   } catch (const KorvelError&) {
     return;  // a description that cannot be read names nothing to install

@@ -20,10 +20,12 @@ void LoadPackage(const std::u16string& fileName, SelectionLists& lists);
 // The most code units a package file's text may grow to on its way through the loader: the
 // serialised document (the writer indents every line by its depth, so nesting d levels deep costs
 // about d * d) and each stage of its placeholder replacement (variables whose values repeat other
-// variables double the text with each one). A real package grows by a few times its own length
-// at most, through indentation and through paths put in for %package%\ and %app%\; a
-// small one may grow to kPackageTextMinimumLimit whatever its length. A text beyond either would
-// cost memory and time out of all proportion to the file, so past the limit the file is given up.
+// variables double the text with each one). A real package grows to a few times its own length
+// at most, through indentation and through paths put in for %package%\ and %app%\, and any
+// package may grow to kPackageTextMinimumLimit. Past the larger of the two a text would cost
+// memory and time out of all proportion to the file, so the file is given up there. The factor
+// stays small because the text is held next to the document, and copied while it grows, in what
+// may be a 32-bit process.
 inline constexpr std::size_t kPackageTextMinimumLimit = std::size_t{4} << 20;  // 8 MB of UTF-16
 inline constexpr std::size_t kPackageTextGrowth = 8;
 // max(kPackageTextMinimumLimit, kPackageTextGrowth * sourceLength), for a file whose decoded

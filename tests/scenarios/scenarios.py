@@ -565,7 +565,11 @@ def scenario_hostile_package_files_next_to_good_ones(build, work, display):
     windows_deep = "C:\\korvel\\" + os.path.relpath(deep, root).replace("/", "\\") + "\\package.xml"
     expect(len(windows_deep) > 260, f"the long path has only {len(windows_deep)} characters")
 
-    limit = 300 if x86 else 90  # the 32-bit build runs emulated
+    # The 32-bit build runs emulated; its limit stays below CTest's 300 s for a scenario. There the
+    # emulation now and then loses one of the many processes this run starts, and the run ends
+    # without a log, with these package files or without them; the win32 test command runs a
+    # failed test up to three times.
+    limit = 240 if x86 else 90
     expect(m.run_korvel("/silent", timeout=limit) == 0, "Korvel's exit code is not 0")
     lines = m.log_lines()
     items = [(r[1], r[2]) for r in results(lines) if r[0] == "item"]
