@@ -43,16 +43,18 @@ HMODULE LoadFromSystemDirectory(const wchar_t* name) {
   if (KernelFunction("AddDllDirectory")) {
     if (HMODULE module = LoadLibraryExW(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) return module;
   }
-  wchar_t directory[MAX_PATH];
-  const UINT n = GetSystemDirectoryW(directory, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return nullptr;
-  std::wstring path(directory, n);
-  path += L'\\';
-  path += name;
-  return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  const std::wstring directory = SystemDirectory();
+  if (directory.empty()) return nullptr;
+  return LoadLibraryExW((directory + L'\\' + name).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 }  // namespace
+
+std::wstring SystemDirectory() {
+  wchar_t directory[MAX_PATH];
+  const UINT n = GetSystemDirectoryW(directory, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::wstring(directory, n) : std::wstring();
+}
 
 UniqueLibrary LoadSystemLibrary(const wchar_t* name) {
   if (redirectionThread == 0 || redirectionThread != GetCurrentThreadId()) {

@@ -4,7 +4,14 @@
 // (64-bit) system directory.
 #pragma once
 
+#include <string>
+
 #include "unique_handle.h"
+
+// The system directory (GetSystemDirectoryW), without a trailing backslash; empty when the system
+// does not say. On the thread that has redirection off, in a 32-bit process on 64-bit Windows,
+// the name means the native (64-bit) folder.
+std::wstring SystemDirectory();
 
 // Loads a DLL of the system directory by name, never from the program's folder or the current
 // directory: LOAD_LIBRARY_SEARCH_SYSTEM32 where the loader knows it, else the full path of the

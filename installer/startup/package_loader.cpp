@@ -20,10 +20,11 @@ std::size_t PackageTextLimit(std::size_t sourceLength) {
 
 std::optional<std::u16string> ReplaceIgnoringCase(const std::u16string& text, const std::u16string& pattern,
                                                   const std::u16string& replacement, std::size_t limit) {
-  if (pattern.empty() || text.size() < pattern.size()) {
+  const auto unchanged = [&]() -> std::optional<std::u16string> {
     if (text.size() > limit) return std::nullopt;
     return text;
-  }
+  };
+  if (pattern.empty() || text.size() < pattern.size()) return unchanged();
   Platform& platform = Platform::Current();
   // The system's mapping keeps the length, so positions in the lowered text are positions in text.
   std::u16string lowered = platform.LowerCase(text);
@@ -43,10 +44,7 @@ std::optional<std::u16string> ReplaceIgnoringCase(const std::u16string& text, co
   std::size_t count = 0;
   for (std::size_t at = lowered.find(needle); at != std::u16string::npos; at = lowered.find(needle, at + needle.size()))
     ++count;
-  if (count == 0) {
-    if (text.size() > limit) return std::nullopt;
-    return text;
-  }
+  if (count == 0) return unchanged();
   const std::size_t kept = text.size() - count * pattern.size();
   if (kept > limit) return std::nullopt;
   if (!replacement.empty() && count > (limit - kept) / replacement.size()) return std::nullopt;

@@ -6,6 +6,7 @@
 #include "error_code_hex.h"
 #include "errors.h"
 #include "install_run.h"
+#include "system_library_win32.h"
 #include "win32_text.h"
 
 namespace {
@@ -26,14 +27,6 @@ bool ClassMatches(HWND window, const wchar_t* filter) {
   const bool known = GetClassInfoExW(nullptr, filter, &base) ||
                      GetClassInfoExW(GetModuleHandleW(nullptr), filter, &base);
   return known && reinterpret_cast<WNDPROC>(GetClassLongPtrW(window, GCLP_WNDPROC)) == base.lpfnWndProc;
-}
-
-// The system directory, as the calling thread sees it: for a 32-bit Korvel on 64-bit Windows with
-// file-system redirection off, the native one, as the search by name would have found.
-std::wstring SystemDirectory() {
-  wchar_t directory[MAX_PATH];
-  const UINT length = GetSystemDirectoryW(directory, MAX_PATH);
-  return length > 0 && length < MAX_PATH ? std::wstring(directory, length) : std::wstring();
 }
 
 }  // namespace
@@ -135,13 +128,14 @@ std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& pa
   std::vector<wchar_t> commandLine(line.begin(), line.end());
   commandLine.push_back(L'\0');
 
-  // Searched for by name, a system program would be taken from Korvel's own folder first.
+  // Searched for by name, a system program would be taken from Korvel's own folder first. With
+  // redirection off, the system directory is the native one, as the search by name found it.
   std::wstring application;
   const std::u16string program = SystemProgramOf(command);
   if (!program.empty()) {
     const std::wstring directory = SystemDirectory();
     if (directory.empty()) return ResultFromSystemError(ERROR_PATH_NOT_FOUND);
-    application = directory + L"\\" + std::wstring(program.begin(), program.end());
+    application = directory + L"\\" + W(program);
   }
   const wchar_t* applicationName = application.empty() ? nullptr : application.c_str();
 
