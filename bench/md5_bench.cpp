@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "errors.h"
-#include "fake_platform.h"
-#include "md5.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/fake/fake_platform.h"
+#include "sysinfo/md5.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "ferrundel_cli.h"
+#include "cattool/ferrundel_cli.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <climits>
 
-#include "simple_trust_check.h"
+#include "cattool/simple_trust_check.h"
 
 namespace {
 

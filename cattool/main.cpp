@@ -3,9 +3,9 @@
 //   Ferrundel /add <catalog file> | /del <catalog file> | /verify <file>
 #include <windows.h>
 
-#include "command_line.h"
-#include "ferrundel_cli.h"
-#include "trust_library.h"
+#include "cattool/command_line.h"
+#include "cattool/ferrundel_cli.h"
+#include "cattool/trust_library.h"
 
 int wmain() {
   // Before anything can load a DLL: nothing from the program's folder or the current one.

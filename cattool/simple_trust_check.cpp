@@ -1,6 +1,6 @@
-#include "simple_trust_check.h"
+#include "cattool/simple_trust_check.h"
 
-#include "trust_records.h"
+#include "cattool/trust_records.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "trust_library.h"
+#include "cattool/trust_library.h"
 
 // Adds the catalog file `fileName` (used as given) to the system catalog database, under
 // its file name part. True when the database accepted it; false for a missing or invalid

@@ -1,4 +1,4 @@
-#include "trust_library.h"
+#include "cattool/trust_library.h"
 
 #include <cstdint>
 #include <iterator>

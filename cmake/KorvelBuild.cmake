@@ -8,6 +8,7 @@ else()
 endif()
 
 if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/program_resources.cmake)
   # The oldest Windows each build starts on: XP SP3 for the 32-bit programs, 7 for the 64-bit ones.
   # The headers then declare nothing newer, so a later function can only be reached by looking it
   # up at run time (cmake/xp-sp3-imports.txt lists what the 32-bit programs may import).
@@ -40,19 +41,30 @@ endif()
 
 # korvel_supply_xp_imports(target): in the 32-bit build, the program defines the import slot of
 # GetTickCount64 (Vista and later) itself, for the static winpthread library, which calls through
-# it; sysinfo/tick_count64_win32.cpp. The object must be one of the program's own sources: a static
-# library member is linked only for a symbol that is undefined when the linker reaches the library,
-# and the slot is not yet, as winpthread comes later on the command line; kernel32's import
-# library, after winpthread, would then supply the slot.
+# it; sysinfo/win32/tick_count64_win32.cpp. The object must be one of the program's own sources: a
+# static library member is linked only for a symbol that is undefined when the linker reaches the
+# library, and the slot is not yet, as winpthread comes later on the command line; kernel32's
+# import library, after winpthread, would then supply the slot.
 function(korvel_supply_xp_imports target)
   if(KORVEL_WIN32_X86)
-    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/sysinfo/tick_count64_win32.cpp)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/sysinfo/win32/tick_count64_win32.cpp)
   endif()
 endfunction()
 
 # Applies the project's warnings to a target of our own (not to GoogleTest).
 function(korvel_warnings target)
   target_compile_options(${target} PRIVATE ${KORVEL_WARNINGS})
+endfunction()
+
+# korvel_library(NAME name SOURCES ... [DEPENDS ...]): the static library of one folder. Every
+# include names its file from the repository root ("installer/window/model/list_model.h"), so the
+# root is the one include directory a library hands on.
+function(korvel_library)
+  cmake_parse_arguments(L "" "NAME" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${L_NAME} STATIC ${L_SOURCES})
+  target_include_directories(${L_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${L_NAME} PUBLIC ${L_DEPENDS})
+  korvel_warnings(${L_NAME})
 endfunction()
 
 macro(korvel_add_googletest)
@@ -62,25 +74,74 @@ macro(korvel_add_googletest)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 endmacro()
 
-# Wine prefix shared by the Windows-side tests of one build tree. The first test that
-# needs it creates it (fixture "wineprefix"), so parallel tests never race to build it.
-set(KORVEL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Wine prefix for the Windows-side tests")
-set(KORVEL_WINE_RUN ${CMAKE_SOURCE_DIR}/cmake/wine-run.sh)
+# Wine prefixes of the Windows-side tests, inside the build tree. Each is made by a setup test
+# (a CTest fixture of the same name) before the first test that needs it, so that parallel tests
+# never race to make it. "wineprefix" is the one most tests share.
+set(KORVEL_WINE_RUN ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh)
+set(KORVEL_TEST_SUPPORT ${PROJECT_SOURCE_DIR}/tests/support)
 
-# korvel_add_gtest(NAME name SOURCES ... LIBS ... [LABELS ...] [PREFIX prefix])
-# Native builds: one CTest entry per test case, named with the prefix in front if one is given.
-# Windows builds: one entry per program, run under Wine through the cross-compiling emulator.
+# korvel_wine_prefix(NAME fixture DIR directory [COMMAND ...]): the setup test "fixture" makes the
+# prefix with COMMAND (default: wine-run.sh --init), WINEPREFIX set to the directory.
+function(korvel_wine_prefix)
+  cmake_parse_arguments(P "" "NAME;DIR" "COMMAND" ${ARGN})
+  if(NOT P_COMMAND)
+    set(P_COMMAND ${KORVEL_WINE_RUN} --init)
+  endif()
+  add_test(NAME ${P_NAME} COMMAND ${P_COMMAND})
+  set_tests_properties(${P_NAME} PROPERTIES FIXTURES_SETUP ${P_NAME} ENVIRONMENT "WINEPREFIX=${P_DIR}")
+  set_property(GLOBAL PROPERTY korvel_prefix_dir_${P_NAME} ${P_DIR})
+endfunction()
+
+# korvel_add_wine_test(NAME name COMMAND ... [WINE_PREFIX fixture] [DISPLAY] [LABELS ...]
+#                      [FIXTURES ...] [ENVIRONMENT ...])
+# A Windows-side test: COMMAND runs with WINEPREFIX set to the prefix of the fixture WINE_PREFIX
+# (default "wineprefix"), after the setup tests of that fixture and of FIXTURES. DISPLAY: it runs
+# on a private Xvfb server, and such tests take turns in their prefix. ENVIRONMENT adds variables.
+function(korvel_add_wine_test)
+  cmake_parse_arguments(T "DISPLAY" "NAME;WINE_PREFIX" "COMMAND;LABELS;FIXTURES;ENVIRONMENT" ${ARGN})
+  if(NOT T_WINE_PREFIX)
+    set(T_WINE_PREFIX wineprefix)
+  endif()
+  get_property(dir GLOBAL PROPERTY korvel_prefix_dir_${T_WINE_PREFIX})
+  if(NOT dir)
+    message(FATAL_ERROR "${T_NAME}: no Wine prefix ${T_WINE_PREFIX} (korvel_wine_prefix)")
+  endif()
+  set(labels wine ${T_LABELS})
+  if(T_DISPLAY)
+    set(T_COMMAND ${KORVEL_TEST_SUPPORT}/with-xvfb.sh ${T_COMMAND})
+    list(APPEND labels gui)
+  endif()
+  set(fixtures ${T_WINE_PREFIX} ${T_FIXTURES})
+  set(environment WINEPREFIX=${dir} ${T_ENVIRONMENT})
+  add_test(NAME ${T_NAME} COMMAND ${T_COMMAND})
+  set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED "${fixtures}" LABELS "${labels}"
+    ENVIRONMENT "${environment}")
+  if(T_DISPLAY)
+    set_tests_properties(${T_NAME} PROPERTIES RESOURCE_LOCK ${T_WINE_PREFIX})
+  endif()
+endfunction()
+
+# korvel_add_gtest(NAME name SOURCES ... LIBS ... [LABELS ...] [PREFIX test-name-prefix]
+#                  [WINE_PREFIX fixture] [DISPLAY] [FIXTURES ...] [ENVIRONMENT ...])
+# A GoogleTest program. Native builds: one CTest entry per test case, named with the prefix in
+# front if one is given. Windows builds: one entry per program, run under Wine as
+# korvel_add_wine_test describes. A window test links korvel_resources for Korvel's manifest
+# (common controls 6).
 function(korvel_add_gtest)
-  cmake_parse_arguments(T "" "NAME;PREFIX" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY" "NAME;PREFIX;WINE_PREFIX" "SOURCES;LIBS;LABELS;FIXTURES;ENVIRONMENT" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   korvel_warnings(${T_NAME})
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   if(WIN32)
     # gtest_main's main() is narrow; -municode wants wmain, so link our own entry.
-    target_sources(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/gtest_wmain.cpp)
-    add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-    set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED wineprefix LABELS "wine;${T_LABELS}"
-      ENVIRONMENT "WINEPREFIX=${KORVEL_WINEPREFIX}")
+    target_sources(${T_NAME} PRIVATE ${KORVEL_TEST_SUPPORT}/gtest_wmain.cpp)
+    set(display)
+    if(T_DISPLAY)
+      set(display DISPLAY)
+    endif()
+    korvel_add_wine_test(NAME ${T_NAME} COMMAND ${KORVEL_WINE_RUN} $<TARGET_FILE:${T_NAME}> ${display}
+      WINE_PREFIX ${T_WINE_PREFIX} LABELS ${T_LABELS} FIXTURES ${T_FIXTURES} ENVIRONMENT ${T_ENVIRONMENT})
   else()
     target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main)
     include(GoogleTest)
@@ -90,7 +151,8 @@ function(korvel_add_gtest)
 endfunction()
 
 if(WIN32 AND KORVEL_TESTS)
-  add_test(NAME wineprefix COMMAND ${KORVEL_WINE_RUN} --init)
-  set_tests_properties(wineprefix PROPERTIES FIXTURES_SETUP wineprefix
-    ENVIRONMENT "WINEPREFIX=${KORVEL_WINEPREFIX}")
+  korvel_wine_prefix(NAME wineprefix DIR ${CMAKE_BINARY_DIR}/wineprefix)
+  # The real windows under Wine get a prefix of their own, so that no desktop started without a
+  # display by a parallel test is shared with them.
+  korvel_wine_prefix(NAME gui_prefix DIR ${CMAKE_BINARY_DIR}/wineprefix-gui)
 endif()

@@ -1,4 +1,4 @@
-#include "program_modules.h"
+#include "installer/program_modules.h"
 
 ModuleSequence::ModuleSequence(std::span<const ProgramModule> modules) : modules_(modules) {
   try {

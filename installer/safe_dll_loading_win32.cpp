@@ -1,4 +1,4 @@
-#include "safe_dll_loading_win32.h"
+#include "installer/safe_dll_loading_win32.h"
 
 #include <windows.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "system_library_win32.h"
+#include "sysinfo/win32/system_library_win32.h"
 
 #ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
 #define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800

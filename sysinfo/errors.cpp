@@ -1,4 +1,4 @@
-#include "errors.h"
+#include "sysinfo/errors.h"
 
 std::string ToUtf8(const std::u16string& text) {
   std::string out;

@@ -1,6 +1,6 @@
-#include "file_version.h"
+#include "sysinfo/file_version.h"
 
-#include "platform.h"
+#include "sysinfo/platform.h"
 
 std::u16string FileVersionText(const std::u16string& path) {
   if (path.empty()) return {};

@@ -1,4 +1,4 @@
-#include "integer_text.h"
+#include "sysinfo/integer_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "md5.h"
+#include "sysinfo/md5.h"
 
-#include "md5_engine.h"
+#include "sysinfo/md5_engine.h"
 
 Digest StreamMD5(ReadStream& stream) {
   Md5Engine md5;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform.h"
+#include "sysinfo/platform.h"
 
 using Digest = std::array<std::uint8_t, 16>;
 

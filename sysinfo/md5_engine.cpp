@@ -1,4 +1,4 @@
-#include "md5_engine.h"
+#include "sysinfo/md5_engine.h"
 
 #include <bit>
 #include <cstring>

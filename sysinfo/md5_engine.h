@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "md5.h"
+#include "sysinfo/md5.h"
 
 class Md5Engine {
 public:

@@ -1,10 +1,10 @@
-#include "os_info.h"
+#include "sysinfo/os_info.h"
 
 #include <array>
 #include <memory>
 #include <stdexcept>
 
-#include "platform.h"
+#include "sysinfo/platform.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "version.h"
+#include "sysinfo/version.h"
 
 class TEmulatedOS {
 public:

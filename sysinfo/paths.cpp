@@ -1,6 +1,6 @@
-#include "paths.h"
+#include "sysinfo/paths.h"
 
-#include "platform.h"
+#include "sysinfo/platform.h"
 
 namespace {
 std::u16string appStartPath;

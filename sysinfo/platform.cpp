@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "sysinfo/platform.h"
 
 #include <stdexcept>
 

@@ -1,6 +1,6 @@
-#include "startup_steps.h"
+#include "sysinfo/startup_steps.h"
 
-#include "platform.h"
+#include "sysinfo/platform.h"
 
 void InitLibraries() { Platform::Current().HoldKernelLibrary(); }
 

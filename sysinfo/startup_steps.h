@@ -9,8 +9,8 @@
 // At exit: FinishOSInfo, then FinishLibraries. Redirection is never switched on again.
 #pragma once
 
-#include "os_info.h"
-#include "paths.h"
+#include "sysinfo/os_info.h"
+#include "sysinfo/paths.h"
 
 void InitLibraries();
 // Does nothing when kernel32.dll cannot be found or the system has no WOW64; start-up goes on.

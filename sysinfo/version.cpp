@@ -1,6 +1,6 @@
-#include "version.h"
+#include "sysinfo/version.h"
 
-#include "integer_text.h"
+#include "sysinfo/integer_text.h"
 
 #include <array>
 

@@ -50,7 +50,7 @@
 #include <string_view>
 #include <vector>
 
-#include "xml_text.h"
+#include "xml/xml_text.h"
 
 class TXMLAttributeList;
 class TXMLNode;

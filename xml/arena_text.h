@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "XMLLibLite.h"
-#include "node_arena.h"
+#include "xml/XMLLibLite.h"
+#include "xml/node_arena.h"
 
 namespace xmllite {
 

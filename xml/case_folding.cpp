@@ -1,6 +1,6 @@
-#include "case_folding.h"
+#include "xml/case_folding.h"
 
-#include "platform.h"
+#include "sysinfo/platform.h"
 
 namespace xmllite {
 

@@ -1,4 +1,4 @@
-#include "node_arena.h"
+#include "xml/node_arena.h"
 
 #include <new>
 

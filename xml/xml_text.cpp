@@ -1,10 +1,10 @@
-#include "xml_text.h"
+#include "xml/xml_text.h"
 
 #include <cstring>
 #include <ostream>
 #include <stdexcept>
 
-#include "errors.h"
+#include "sysinfo/errors.h"
 
 XMLText::size_type XMLText::HeapRoom(size_type size) noexcept {
   size_type room = 8;

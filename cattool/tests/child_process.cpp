@@ -1,4 +1,4 @@
-#include "child_process.h"
+#include "cattool/tests/child_process.h"
 
 #include <vector>
 

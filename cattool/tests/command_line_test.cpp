@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "cattool/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The command dispatch and the report, with operations that only record how they were run.
-#include "ferrundel_cli.h"
+#include "cattool/ferrundel_cli.h"
 
 #include <windows.h>
 

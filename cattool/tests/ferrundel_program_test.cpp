@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "trust_library.h"
+#include "cattool/tests/child_process.h"
+#include "cattool/trust_library.h"
 
 namespace {
 

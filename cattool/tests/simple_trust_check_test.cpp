@@ -1,6 +1,6 @@
 // The catalog and signature operations against a recording stand-in for wintrust.dll: which
 // entry points run, in which order, with which values, and that every context is released.
-#include "simple_trust_check.h"
+#include "cattool/simple_trust_check.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "child_process.h"
-#include "trust_records.h"
+#include "cattool/tests/child_process.h"
+#include "cattool/trust_records.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "condition_check.h"
+#include "installer/startup/condition_check.h"
 
-#include "XMLLibLite.h"
-#include "errors.h"
-#include "platform.h"
-#include "run_options.h"
-#include "system_facts.h"
+#include "xml/XMLLibLite.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/platform.h"
+#include "installer/startup/run_options.h"
+#include "installer/startup/system_facts.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "file_search.h"
+#include "installer/startup/file_search.h"
 
 #include <unordered_set>
 
-#include "platform.h"
+#include "sysinfo/platform.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
-#include "package_loader.h"
+#include "installer/startup/package_loader.h"
 
 #include <algorithm>
 #include <limits>
 #include <utility>
 #include <vector>
 
-#include "XMLLibLite.h"
-#include "condition_check.h"
-#include "errors.h"
-#include "platform.h"
-#include "selection_rules.h"
-#include "system_facts.h"
+#include "xml/XMLLibLite.h"
+#include "installer/startup/condition_check.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/platform.h"
+#include "installer/window/model/selection_rules.h"
+#include "installer/startup/system_facts.h"
 
 std::size_t PackageTextLimit(std::size_t sourceLength) {
   const std::size_t most = std::numeric_limits<std::size_t>::max();

@@ -1,7 +1,7 @@
-#include "run_options.h"
+#include "installer/startup/run_options.h"
 
-#include "integer_text.h"
-#include "paths.h"
+#include "sysinfo/integer_text.h"
+#include "sysinfo/paths.h"
 
 TRunOptions RunOptions;
 

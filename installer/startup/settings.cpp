@@ -1,13 +1,13 @@
-#include "settings.h"
+#include "installer/startup/settings.h"
 
 #include <memory>
 #include <stdexcept>
 
-#include "XMLLibLite.h"
-#include "errors.h"
-#include "platform.h"
-#include "run_options.h"
-#include "system_facts.h"
+#include "xml/XMLLibLite.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/platform.h"
+#include "installer/startup/run_options.h"
+#include "installer/startup/system_facts.h"
 
 namespace {
 

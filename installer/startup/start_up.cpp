@@ -1,11 +1,11 @@
-#include "start_up.h"
+#include "installer/startup/start_up.h"
 
 #include <exception>
 
-#include "errors.h"
-#include "message_box.h"
-#include "run_options.h"
-#include "selection_rules.h"
+#include "sysinfo/errors.h"
+#include "installer/window/run/message_box.h"
+#include "installer/startup/run_options.h"
+#include "installer/window/model/selection_rules.h"
 
 namespace {
 

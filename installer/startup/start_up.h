@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform.h"
+#include "sysinfo/platform.h"
 
 class SelectionLists;
 

@@ -1,12 +1,12 @@
-#include "system_facts.h"
+#include "installer/startup/system_facts.h"
 
-#include "md5.h"
-#include "file_search.h"
-#include "file_version.h"
-#include "os_info.h"
-#include "paths.h"
-#include "platform.h"
-#include "version.h"
+#include "sysinfo/md5.h"
+#include "installer/startup/file_search.h"
+#include "sysinfo/file_version.h"
+#include "sysinfo/os_info.h"
+#include "sysinfo/paths.h"
+#include "sysinfo/platform.h"
+#include "sysinfo/version.h"
 
 std::u16string ApplicationPath() { return AppStartPath(); }
 

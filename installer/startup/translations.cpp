@@ -1,16 +1,16 @@
-#include "translations.h"
+#include "installer/startup/translations.h"
 
 #include <unordered_map>
 #include <vector>
 
-#include "XMLLibLite.h"
-#include "errors.h"
-#include "message_table.h"
-#include "platform.h"
-#include "run_options.h"
-#include "selection_rules.h"
-#include "settings.h"
-#include "system_facts.h"
+#include "xml/XMLLibLite.h"
+#include "sysinfo/errors.h"
+#include "installer/texts/message_table.h"
+#include "sysinfo/platform.h"
+#include "installer/startup/run_options.h"
+#include "installer/window/model/selection_rules.h"
+#include "installer/startup/settings.h"
+#include "installer/startup/system_facts.h"
 
 namespace {
 

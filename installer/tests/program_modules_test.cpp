@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "program_modules.h"
+#include "installer/program_modules.h"
 
 namespace {
 

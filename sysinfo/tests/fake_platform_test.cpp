@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "errors.h"
-#include "fake_platform.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/fake/fake_platform.h"
 
 TEST(FakePlatform, FilesAreFoundWithoutRegardToCaseAndDirectoriesAreNotFiles) {
   FakePlatform fake;

@@ -4,10 +4,10 @@
 #include <random>
 #include <vector>
 
-#include "errors.h"
-#include "fake_platform.h"
-#include "md5.h"
-#include "md5_engine.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/fake/fake_platform.h"
+#include "sysinfo/md5.h"
+#include "sysinfo/md5_engine.h"
 
 #ifdef KORVEL_MD5_REFERENCE_LIBCRYPTO
 #include <openssl/evp.h>

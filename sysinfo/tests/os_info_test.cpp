@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "errors.h"
-#include "fake_platform.h"
-#include "os_info.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/fake/fake_platform.h"
+#include "sysinfo/os_info.h"
 
 namespace {
 

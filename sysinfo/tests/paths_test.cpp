@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "errors.h"
-#include "fake_platform.h"
-#include "startup_steps.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/fake/fake_platform.h"
+#include "sysinfo/startup_steps.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "tick_count.h"
+#include "sysinfo/tick_count.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "errors.h"
-#include "fake_platform.h"
-#include "file_version.h"
-#include "version.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/fake/fake_platform.h"
+#include "sysinfo/file_version.h"
+#include "sysinfo/version.h"
 
 namespace {
 

@@ -605,7 +605,7 @@ def scenario_wow64_native_system_files_and_no_late_library_loads(build, work, di
     checks and commands; and once redirection is off, Korvel loads no DLL any more."""
     m = Machine(build, work, display)
     native, redirected = m.file("C:\\windows\\system32"), m.file("C:\\windows\\syswow64")
-    fixtures = os.path.join(build, "sysinfo", "tests", "version_fixtures")
+    fixtures = os.path.join(build, "sysinfo", "win32", "tests", "version_fixtures")
     shutil.copy(os.path.join(fixtures, "product_above.dll"), os.path.join(native, "korvel_probe.dll"))  # 9.0.0.1
     shutil.copy(os.path.join(fixtures, "product_below.dll"), os.path.join(redirected, "korvel_probe.dll"))  # 6.0.1
     with open(os.path.join(native, "korvel_probe.dll"), "rb") as f:

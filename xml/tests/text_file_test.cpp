@@ -1,11 +1,11 @@
 // ReadTextFile: encodings chosen by the byte-order mark, through the fake machine's files.
 #include <gtest/gtest.h>
 
-#include "XMLLibLite.h"
-#include "errors.h"
-#include "fake_platform.h"
-#include "memory_room.h"
-#include "utf16_bytes.h"
+#include "xml/XMLLibLite.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/fake/fake_platform.h"
+#include "xml/tests/memory_room.h"
+#include "xml/tests/utf16_bytes.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "XMLLibLite.h"
-#include "errors.h"
-#include "platform.h"
-#include "utf16_bytes.h"
+#include "xml/XMLLibLite.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/platform.h"
+#include "xml/tests/utf16_bytes.h"
 
 namespace {
 

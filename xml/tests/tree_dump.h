@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "XMLLibLite.h"
-#include "errors.h"
+#include "xml/XMLLibLite.h"
+#include "sysinfo/errors.h"
 
 namespace xmltest {
 

@@ -5,10 +5,10 @@
 
 #include <functional>
 
-#include "XMLLibLite.h"
-#include "fake_platform.h"
-#include "memory_room.h"
-#include "tree_dump.h"
+#include "xml/XMLLibLite.h"
+#include "sysinfo/fake/fake_platform.h"
+#include "xml/tests/memory_room.h"
+#include "xml/tests/tree_dump.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "XMLLibLite.h"
-#include "fake_platform.h"
-#include "tree_dump.h"
+#include "xml/XMLLibLite.h"
+#include "sysinfo/fake/fake_platform.h"
+#include "xml/tests/tree_dump.h"
 
 namespace {
 

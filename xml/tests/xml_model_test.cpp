@@ -1,10 +1,10 @@
 // The document model: values, attribute and node lists, nodes and files.
 #include <gtest/gtest.h>
 
-#include "XMLLibLite.h"
-#include "errors.h"
-#include "fake_platform.h"
-#include "tree_dump.h"
+#include "xml/XMLLibLite.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/fake/fake_platform.h"
+#include "xml/tests/tree_dump.h"
 
 namespace {
 

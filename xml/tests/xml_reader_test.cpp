@@ -1,9 +1,9 @@
 // The reader: which tree a text gives, for well-formed and for broken input.
 #include <gtest/gtest.h>
 
-#include "XMLLibLite.h"
-#include "fake_platform.h"
-#include "tree_dump.h"
+#include "xml/XMLLibLite.h"
+#include "sysinfo/fake/fake_platform.h"
+#include "xml/tests/tree_dump.h"
 
 using xmltest::DumpChildren;
 using xmltest::Read;

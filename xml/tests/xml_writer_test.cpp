@@ -3,9 +3,9 @@
 
 #include <random>
 
-#include "XMLLibLite.h"
-#include "fake_platform.h"
-#include "tree_dump.h"
+#include "xml/XMLLibLite.h"
+#include "sysinfo/fake/fake_platform.h"
+#include "xml/tests/tree_dump.h"
 
 using xmltest::DumpChildren;
 using xmltest::Read;

@@ -1,7 +1,7 @@
-#include "condition_check.h"
+#include "installer/startup/condition_check.h"
 
-#include "XMLLibLite.h"
-#include "loader_fixture.h"
+#include "xml/XMLLibLite.h"
+#include "installer/startup/tests/loader_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "loader_fixture.h"
+#include "installer/startup/tests/loader_fixture.h"
 
-#include "os_info.h"
-#include "paths.h"
+#include "sysinfo/os_info.h"
+#include "sysinfo/paths.h"
 
 void StartSystemDescription() {
   InitAppStartPath();

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "errors.h"
-#include "message_table.h"
-#include "run_options.h"
+#include "sysinfo/errors.h"
+#include "installer/texts/message_table.h"
+#include "installer/startup/run_options.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "package_loader.h"
+#include "installer/startup/package_loader.h"
 
-#include "loader_fixture.h"
+#include "installer/startup/tests/loader_fixture.h"
 
 #include <limits>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "settings.h"
+#include "installer/startup/settings.h"
 
-#include "XMLLibLite.h"
-#include "loader_fixture.h"
+#include "xml/XMLLibLite.h"
+#include "installer/startup/tests/loader_fixture.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <map>
 #include <stdexcept>
 
-#include "errors.h"
-#include "fake_platform.h"
-#include "selection_rules.h"
-#include "start_up.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/fake/fake_platform.h"
+#include "installer/window/model/selection_rules.h"
+#include "installer/startup/start_up.h"
 
 namespace {
 

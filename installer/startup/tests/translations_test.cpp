@@ -1,8 +1,8 @@
-#include "translations.h"
+#include "installer/startup/translations.h"
 
-#include "loader_fixture.h"
-#include "package_loader.h"
-#include "settings.h"
+#include "installer/startup/tests/loader_fixture.h"
+#include "installer/startup/package_loader.h"
+#include "installer/startup/settings.h"
 
 namespace {
 

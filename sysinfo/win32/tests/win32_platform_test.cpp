@@ -1,0 +1,195 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "sysinfo/errors.h"
+#include "sysinfo/platform.h"
+#include "sysinfo/win32/registry_tree_win32.h"
+#include "sysinfo/win32/tests/win32_test_files.h"
+
+TEST(Win32Platform, SeesRealFilesAndDirectories) {
+  Platform& os = Platform::Current();
+  const std::u16string windir = os.ExpandVariables(u"%windir%");
+  ASSERT_FALSE(windir.empty());
+  EXPECT_TRUE(os.DirectoryExists(windir));
+  EXPECT_FALSE(os.FileExists(windir));
+  EXPECT_TRUE(os.FileExists(windir + u"\\system32\\kernel32.dll"));
+  auto entries = os.ListDirectory(windir + u"\\");
+  ASSERT_TRUE(entries);
+  EXPECT_FALSE(entries->empty());
+  EXPECT_FALSE(os.ListDirectory(u"C:\\no such directory\\"));
+}
+
+TEST(Win32Platform, ConvertsTextInTheAnsiCodePage) {
+  Platform& os = Platform::Current();
+  EXPECT_EQ(os.AnsiToUnicode("abc"), u"abc");
+  EXPECT_EQ(os.UnicodeToAnsi(u"abc"), "abc");
+  EXPECT_EQ(os.LowerCase(u"ABC"), u"abc");
+  EXPECT_LT(os.CompareStrings(u"100;a", u"50;a"), 0);
+}
+
+// The system takes a path only up to its first NUL, so each of these would reach an existing file
+// or folder by the part before it. A path that holds a NUL names nothing.
+TEST(Win32Platform, APathWithANulNamesNoFile) {
+  Platform& os = Platform::Current();
+  const std::u16string nul(1, u'\0');
+  const std::u16string folder = U16(FreshFolder(L"nul"));
+  ASSERT_TRUE(WriteBytes(std::wstring(folder.begin(), folder.end()) + L"a.exe", "MZ"));
+  ASSERT_TRUE(os.FileExists(folder + u"a.exe"));
+  const std::u16string kernel = os.ExpandVariables(u"%windir%\\system32\\kernel32.dll");
+  ASSERT_FALSE(os.ReadVersionStrings(kernel).File.empty());
+  const struct {
+    const char* label;
+    std::function<bool()> namesSomething;
+  } rows[] = {
+      {"FileExists", [&] { return os.FileExists(folder + u"a.exe" + nul + u"b.exe"); }},
+      {"DirectoryExists", [&] { return os.DirectoryExists(folder + nul + u"sub"); }},
+      {"ListDirectory", [&] { return os.ListDirectory(folder + u"*" + nul).has_value(); }},
+      {"DirectoryIdentity", [&] { return !os.DirectoryIdentity(folder + nul + u"sub").empty(); }},
+      {"ReadVersionStrings", [&] { return !os.ReadVersionStrings(kernel + nul + u".txt").File.empty(); }},
+      {"ExpandVariables", [&] { return !os.ExpandVariables(u"%windir%" + nul + u"\\x").empty(); }},
+      {"OpenRead", [&] {
+         try {
+           os.OpenRead(folder + u"a.exe" + nul + u"b.exe");
+           return true;
+         } catch (const EFOpenError&) {
+           return false;
+         }
+       }},
+  };
+  for (const auto& row : rows) EXPECT_FALSE(row.namesSomething()) << row.label;
+}
+
+// lstrcmpW ends at a NUL; texts that differ only after one still compare unequal.
+TEST(Win32Platform, ComparesTextsPastANul) {
+  Platform& os = Platform::Current();
+  const std::u16string nul(1, u'\0');
+  EXPECT_LT(os.CompareStrings(u"a" + nul + u"b", u"a" + nul + u"c"), 0);
+  EXPECT_GT(os.CompareStrings(u"a" + nul + u"c", u"a" + nul + u"b"), 0);
+  EXPECT_GT(os.CompareStrings(u"a" + nul + u"b", u"a"), 0);
+  EXPECT_LT(os.CompareStrings(u"a", u"a" + nul), 0);
+  EXPECT_EQ(os.CompareStrings(u"a" + nul + u"b", u"a" + nul + u"b"), 0);
+  EXPECT_LT(os.CompareStrings(u"a" + nul + u"z", u"b"), 0);  // the first piece decides first
+}
+
+TEST(Win32Platform, OpenReadOfAMissingFileRaisesTheFileOpenError) {
+  EXPECT_THROW(Platform::Current().OpenRead(u"C:\\no such file.bin"), EFOpenError);
+}
+
+namespace {
+
+// A tree of keys below HKEY_LOCAL_MACHINE, each key with one value, next to keys that must stay.
+const wchar_t* const kTestKeys[] = {
+    L"tree", L"tree\\z",
+    L"tree\\a", L"tree\\a\\b", L"tree\\a\\b\\c", L"tree\\a\\b\\c\\d", L"tree\\a\\b\\c\\d\\e", L"tree\\a\\b2",
+    L"tree\\wide\\1\\x", L"tree\\wide\\2\\x", L"tree\\wide\\3\\x", L"tree\\wide\\4\\x", L"tree\\wide\\5\\x",
+    L"tree2", L"neighbour\\kept",
+};
+
+std::wstring TestBase() { return L"Software\\Korvel key test " + std::to_wstring(GetCurrentProcessId()); }
+
+bool MakeTestTree(const std::wstring& base) {
+  for (const wchar_t* name : kTestKeys) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, (base + L"\\" + name).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS) {
+      return false;
+    }
+    const DWORD data = 1;
+    const LONG set = RegSetValueExW(key, L"value", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data));
+    RegCloseKey(key);
+    if (set != ERROR_SUCCESS) return false;
+  }
+  return true;
+}
+
+// Every key below base as "a\\b" and every value as "a\\b:name" (":name" for base's own), sorted.
+std::vector<std::wstring> KeysAndValues(const std::wstring& base) {
+  std::vector<std::wstring> found, pending{L""};
+  while (!pending.empty()) {
+    const std::wstring relative = pending.back();
+    pending.pop_back();
+    HKEY key = nullptr;
+    const std::wstring path = relative.empty() ? base : base + L"\\" + relative;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) continue;
+    wchar_t name[256];
+    DWORD length = 256;
+    for (DWORD i = 0; RegEnumValueW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS; ++i) {
+      found.push_back(relative + L":" + std::wstring(name, length));
+      length = 256;
+    }
+    length = 256;
+    for (DWORD i = 0; RegEnumKeyExW(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS; ++i) {
+      const std::wstring child = relative.empty() ? std::wstring(name, length) : relative + L"\\" + name;
+      found.push_back(child);
+      pending.push_back(child);
+      length = 256;
+    }
+    RegCloseKey(key);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+void RemoveTestTree(const std::wstring& base) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, base.c_str(), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) return;
+  DeleteSubkeysBottomUp(key);
+  RegCloseKey(key);
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, base.c_str());
+}
+
+struct KeyDeletion {
+  const char* what;
+  bool byHand;        // DeleteSubkeysBottomUp on the open key; else Platform::DeleteMachineKeyTree
+  const wchar_t* key;  // below the test's base
+  bool keyStays;      // the key itself and its value remain
+};
+
+const KeyDeletion kKeyDeletions[] = {
+    {"by hand: every level below the key goes, the key and its value stay", true, L"tree", true},
+    {"by hand: a key without subkeys keeps its value", true, L"tree\\z", true},
+    {"platform: the key and everything below it go, the neighbours stay", false, L"tree", false},
+    {"platform: a key goes, not its sibling whose name starts alike", false, L"tree\\a\\b", false},
+    {"platform: a missing key changes nothing", false, L"tree\\no such key", false},
+};
+
+TEST(Win32Platform, DeletesRegistryKeyTrees) {
+  const std::wstring base = TestBase();
+  for (const KeyDeletion& c : kKeyDeletions) {
+    SCOPED_TRACE(c.what);
+    RemoveTestTree(base);
+    ASSERT_TRUE(MakeTestTree(base));
+    const std::vector<std::wstring> before = KeysAndValues(base);
+    // Each key and its value, and the keys made on the way, without a value: "neighbour",
+    // "tree\\wide" and its five.
+    ASSERT_EQ(before.size(), 2 * std::size(kTestKeys) + 7);
+
+    if (c.byHand) {
+      HKEY key = nullptr;
+      ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, (base + L"\\" + c.key).c_str(), 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+      EXPECT_TRUE(DeleteSubkeysBottomUp(key));
+      RegCloseKey(key);
+    } else {
+      Platform::Current().DeleteMachineKeyTree(U16(base + L"\\" + c.key));
+    }
+
+    const std::wstring key = c.key;
+    const auto gone = [&](const std::wstring& entry) {
+      const bool itself = entry == key || entry.rfind(key + L":", 0) == 0;
+      return entry.rfind(key + L"\\", 0) == 0 || (itself && !c.keyStays);
+    };
+    std::vector<std::wstring> expected = before;
+    std::erase_if(expected, gone);
+    EXPECT_EQ(KeysAndValues(base), expected);
+  }
+  RemoveTestTree(base);
+}
+
+}  // namespace

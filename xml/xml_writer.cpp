@@ -1,0 +1,212 @@
+// The writer: a node and its subtree to text (TXMLNode::ToText), attributes to the attribute
+// text of a tag (TXMLAttributeList::ToText).
+//
+// A node's text is defined level by level: a parent writes each line of each child's text
+// behind one more TAB, where a line ends at CR LF, at a lone CR or at a lone LF, and every line
+// written ends with CR LF. Doing that literally re-splits the same text once per level. The
+// writer instead walks the tree with an explicit stack and writes every piece once, at the
+// depth of the node it belongs to, through a sink that applies the indentation and line-end
+// rule on the fly. The bytes are the same.
+//
+// A limit on the length lets a caller stop the writer early: every piece goes through the sink,
+// which refuses to grow the text past the limit and from then on writes nothing, so the walk
+// ends after the node at hand.
+#include <limits>
+
+#include "xml/XMLLibLite.h"
+#include "xml/text_util.h"
+
+using xmllite::IsTrimmed;
+using xmllite::Trim;
+using xmllite::TrimLeft;
+
+namespace {
+
+// Appends text at a given depth. At depth 0 text goes out unchanged: the node whose ToText was
+// called writes its own lines as they are. Deeper, each line break (CR LF, CR or LF) becomes
+// CR LF and each line, empty ones included, starts with depth TABs. Nothing is appended that
+// would take the text past limit code units; once that happened, Full() is true and every
+// further piece is dropped.
+class IndentingSink {
+public:
+  IndentingSink(std::u16string& out, std::size_t limit) : out_(out), limit_(limit) {}
+
+  void SetDepth(std::size_t depth) { depth_ = depth; }
+  bool Full() const { return full_; }
+
+  void Put(std::u16string_view text) {
+    if (depth_ == 0) {
+      Append(text);
+      return;
+    }
+    for (std::size_t i = 0; i < text.size() && !full_; ++i) {
+      const char16_t c = text[i];
+      if (pendingCr_) {
+        pendingCr_ = false;
+        EndLine();
+        if (c == u'\n') continue;
+      }
+      if (c == u'\r') {
+        pendingCr_ = true;
+      } else if (c == u'\n') {
+        EndLine();
+      } else {
+        // Copy the run of ordinary code units in one go.
+        std::size_t end = i + 1;
+        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
+        StartLine();
+        Append(text.substr(i, end - i));
+        i = end - 1;
+      }
+    }
+  }
+
+  // Every piece the writer puts ends a line with CR LF; a pending CR is settled here so the
+  // next piece, perhaps at another depth, starts on a fresh line.
+  void PutLineEnd() {
+    if (depth_ == 0) {
+      Append(u"\r\n");
+      return;
+    }
+    if (pendingCr_) {
+      // "...\r" + "\r\n": the lone CR ended one line, the CR LF ends an empty one.
+      pendingCr_ = false;
+      EndLine();
+    }
+    EndLine();
+  }
+
+private:
+  bool Room(std::size_t count) {
+    if (full_ || count > limit_ - out_.size()) full_ = true;
+    return !full_;
+  }
+  void Append(std::u16string_view text) {
+    if (Room(text.size())) out_.append(text);
+  }
+  void StartLine() {
+    if (atLineStart_) {
+      if (Room(depth_)) out_.append(depth_, u'\t');
+      atLineStart_ = false;
+    }
+  }
+  void EndLine() {
+    StartLine();
+    Append(u"\r\n");
+    atLineStart_ = true;
+  }
+
+  std::u16string& out_;
+  const std::size_t limit_;
+  bool full_ = false;
+  std::size_t depth_ = 0;
+  bool atLineStart_ = true;
+  bool pendingCr_ = false;
+};
+
+// "<" + Kind + trimmed (Name + " " + attribute text), without building the concatenation.
+void PutHead(IndentingSink& sink, TXMLNode& node) {
+  sink.Put(u"<");
+  sink.Put(node.Kind);
+  const std::u16string attributes = node.Attributes.ToText();  // already trimmed
+  const std::u16string_view name = node.Name;
+  if (Trim(name).empty()) {
+    sink.Put(attributes);
+  } else if (attributes.empty()) {
+    sink.Put(Trim(name));
+  } else {
+    sink.Put(TrimLeft(name));
+    sink.Put(u" ");
+    sink.Put(attributes);
+  }
+}
+
+void PutEndTag(IndentingSink& sink, const TXMLNode& node, std::u16string_view body) {
+  sink.Put(body);
+  sink.Put(u"</");
+  sink.Put(node.Name);
+  sink.Put(u">");
+  sink.PutLineEnd();
+}
+
+struct Step {
+  TXMLNode* Node;
+  std::size_t Depth;
+  bool Closing;  // write the body and end tag of a node whose children are done
+};
+
+// False when the text would pass limit code units; out then holds the part written so far.
+bool WriteTree(TXMLNode& top, std::u16string& out, std::size_t limit) {
+  IndentingSink sink(out, limit);
+  std::vector<Step> stack;
+  const auto pushChildren = [&stack](TXMLNode& node, std::size_t depth) {
+    for (int i = node.ChildCount() - 1; i >= 0; --i) stack.push_back({node.Children.Get(i), depth, false});
+  };
+  if (top.Parent()) {
+    stack.push_back({&top, 0, false});
+  } else {
+    pushChildren(top, 0);
+  }
+  while (!stack.empty() && !sink.Full()) {
+    const Step step = stack.back();
+    stack.pop_back();
+    TXMLNode& node = *step.Node;
+    sink.SetDepth(step.Depth);
+    const std::u16string bodyText = node.Value.GetText();
+    const std::u16string_view body = Trim(bodyText);
+    if (step.Closing) {
+      PutEndTag(sink, node, body);
+      continue;
+    }
+    PutHead(sink, node);
+    if (!node.Kind.empty()) {
+      sink.Put(node.Kind);
+      sink.Put(u">");
+      sink.PutLineEnd();
+    } else if (!node.HasChildren() && body.empty()) {
+      sink.Put(u"/>");
+      sink.PutLineEnd();
+    } else if (!node.HasChildren()) {
+      sink.Put(u">");
+      PutEndTag(sink, node, body);
+    } else {
+      sink.Put(u">");
+      sink.PutLineEnd();
+      stack.push_back({&node, step.Depth, true});
+      pushChildren(node, step.Depth + 1);
+    }
+  }
+  return !sink.Full();
+}
+
+}  // namespace
+
+std::u16string TXMLAttributeList::ToText() {
+  std::u16string out;
+  for (TXMLAttribute& attribute : items_) {
+    attribute.Value.Quoted = true;
+    out += u' ';
+    if (!attribute.Name.empty()) {
+      out += attribute.Name;
+      out += u'=';
+    }
+    out += attribute.Value.QuoteChar;
+    out += attribute.Value.Text;
+    out += attribute.Value.QuoteChar;
+  }
+  const std::u16string_view trimmed = Trim(out);
+  if (trimmed.size() == out.size()) return out;
+  return std::u16string(trimmed);
+}
+
+std::u16string TXMLNode::ToText() {
+  std::u16string out;
+  WriteTree(*this, out, std::numeric_limits<std::size_t>::max());
+  return out;
+}
+
+std::optional<std::u16string> TXMLNode::ToText(std::size_t limit) {
+  std::u16string out;
+  if (!WriteTree(*this, out, limit)) return std::nullopt;
+  return out;
+}
