@@ -12,7 +12,7 @@ endif()
 
 if(WIN32)
   # The Win32 main window: the form, its list-view mirrors and its log pane.
-  add_library(korvel_gui_win32 STATIC main_window_win32.cpp list_view_win32.cpp gui_module_win32.cpp)
+  add_library(korvel_gui_win32 STATIC main_window_win32.cpp log_pane_win32.cpp list_view_win32.cpp gui_module_win32.cpp)
   target_link_libraries(korvel_gui_win32 PUBLIC korvel_lists korvel_run_win32 korvel_message_box korvel_platform
     comctl32 gdi32 user32)
   korvel_warnings(korvel_gui_win32)

@@ -22,6 +22,7 @@
 #include "countdown.h"
 #include "install_run.h"
 #include "list_view_win32.h"
+#include "log_pane_win32.h"
 #include "selection_rules.h"
 
 class TfrmGUI;
@@ -56,7 +57,7 @@ enum ControlId : int {
   kIdLog = 108,
 };
 
-class TfrmGUI final : public CountdownWindow, public RunWindow, public LogPane {
+class TfrmGUI final : public CountdownWindow, public RunWindow, public RichEditLogPane {
 public:
   static constexpr const wchar_t* kClassName = L"TfrmGUI";
   static constexpr const wchar_t* kDesignCaption = L"Korvel (korvel.example.org)";
@@ -76,10 +77,9 @@ public:
   HWND Handle() const { return window_; }
   SelectionLists Lists;  // the model of InstallList and InstallListDetail
 
-  // The controls.
+  // The controls; the log pane's control Log comes with RichEditLogPane.
   HWND LeftPanel = nullptr, sPageControl1 = nullptr, InstallList = nullptr, InstallListDetail = nullptr,
-       chk_all = nullptr, btnInstall = nullptr, btnPause = nullptr, Ghost = nullptr, sSplitter1 = nullptr,
-       Log = nullptr;
+       chk_all = nullptr, btnInstall = nullptr, btnPause = nullptr, Ghost = nullptr, sSplitter1 = nullptr;
 
   // ---- Handlers ----
   void chk_allClick();
@@ -121,11 +121,7 @@ public:
   int MeasureText(const std::u16string& text) override;
   bool RebootWhenFinish() override { return env_.RebootWhenFinish; }
 
-  // ---- LogPane ----
-  void Clear() override;
-  void AddLogText(const std::u16string& text) override;
-  void AddLogHeader(const std::u16string& text) override;
-  std::u16string PlainText() override;
+  // ---- LogPane: RichEditLogPane's, on the control Log ----
 
 private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -147,7 +143,6 @@ private:
   void ReleaseResources() noexcept;
   void Layout();
   void ShowPage(int page);
-  void AppendLog(const std::u16string& text, bool header);
   std::u16string Message(const std::u16string& key, const std::u16string& fallback) const;
 
   GuiEnvironment env_;
