@@ -10,11 +10,23 @@ if(KORVEL_TESTS)
     LIBS korvel_message_box korvel_fake_platform)
 endif()
 
+# The main window's layout table and the arithmetic that places its controls (portable).
+add_library(korvel_window_layout STATIC main_window_layout.cpp)
+target_include_directories(korvel_window_layout PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+korvel_warnings(korvel_window_layout)
+
+if(KORVEL_TESTS)
+  korvel_add_gtest(NAME korvel_window_layout_tests
+    SOURCES tests/main_window_layout_test.cpp
+    LIBS korvel_window_layout)
+endif()
+
 if(WIN32)
   # The Win32 main window: the form, its list-view mirrors and its log pane.
-  add_library(korvel_gui_win32 STATIC main_window_win32.cpp log_pane_win32.cpp list_view_win32.cpp gui_module_win32.cpp)
-  target_link_libraries(korvel_gui_win32 PUBLIC korvel_lists korvel_run_win32 korvel_message_box korvel_platform
-    comctl32 gdi32 user32)
+  add_library(korvel_gui_win32 STATIC main_window_win32.cpp main_window_layout_win32.cpp log_pane_win32.cpp
+    list_view_win32.cpp gui_module_win32.cpp)
+  target_link_libraries(korvel_gui_win32 PUBLIC korvel_lists korvel_run_win32 korvel_message_box korvel_window_layout
+    korvel_platform comctl32 gdi32 user32)
   korvel_warnings(korvel_gui_win32)
 endif()
 

@@ -23,6 +23,7 @@
 #include "install_run.h"
 #include "list_view_win32.h"
 #include "log_pane_win32.h"
+#include "main_window_layout_win32.h"
 #include "selection_rules.h"
 
 class TfrmGUI;
@@ -42,9 +43,6 @@ struct GuiEnvironment {
   std::function<void()> Terminate;
 };
 
-// Design pixels (96 dpi) in the resolution of window's screen.
-int ScaleDesign(HWND window, int designPixels);
-
 // Control identifiers (WM_COMMAND / WM_NOTIFY).
 enum ControlId : int {
   kIdPageControl = 101,
@@ -61,10 +59,11 @@ class TfrmGUI final : public CountdownWindow, public RunWindow, public RichEditL
 public:
   static constexpr const wchar_t* kClassName = L"TfrmGUI";
   static constexpr const wchar_t* kDesignCaption = L"Korvel (korvel.example.org)";
-  static constexpr int kDesignClientWidth = 600;
-  static constexpr int kDesignClientHeight = 426;
-  static constexpr int kPanelMinWidth = 370;
-  static constexpr int kSplitterWidth = 8;
+  // The design's numbers; every control's rectangle is in the layout table (main_window_layout.h).
+  static constexpr int kDesignClientWidth = ::kDesignClientWidth;
+  static constexpr int kDesignClientHeight = ::kDesignClientHeight;
+  static constexpr int kPanelMinWidth = ::kPanelMinWidth;
+  static constexpr int kSplitterWidth = ::kSplitterWidth;
 
   // Creates the window, hidden; FormCreate has run when this returns. Raises a KorvelError
   // when the system refuses the window, or the error that stopped the creation of its controls
@@ -141,6 +140,8 @@ private:
   void CreateControls();
   // What the destructor gives back apart from the window itself.
   void ReleaseResources() noexcept;
+  // Places the controls by the layout table; with the splitter and the sizing members it is
+  // defined in main_window_layout_win32.cpp.
   void Layout();
   void ShowPage(int page);
   std::u16string Message(const std::u16string& key, const std::u16string& fallback) const;
