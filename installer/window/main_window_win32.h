@@ -6,9 +6,11 @@
 //     (InstallListDetail); chk_all over the tab row; btnInstall and btnPause at the bottom;
 //     the invisible label Ghost that the installation run measures text with.
 //
-// Positions are design pixels at 96 dpi, scaled to the screen's resolution. The window is a
-// resizable tool window, created hidden; its creation runs FormCreate, which the program uses to
-// run the load screen's start-up sequence.
+// Positions are design pixels at 96 dpi, scaled to the screen's resolution: every control's
+// rectangle is a row of the layout table (main_window_layout.h), and the members that lay the
+// window out are in main_window_layout_win32.cpp; the log pane is in log_pane_win32.h. The window
+// is a resizable tool window, created hidden; its creation runs FormCreate, which the program
+// uses to run the load screen's start-up sequence.
 #pragma once
 
 #include <windows.h>
