@@ -13,15 +13,16 @@ import os
 import re
 import sys
 
-BELOW_WINDOW = ["installer/window/model", "installer/window/run", "installer/texts"]
+BELOW_WINDOW = ["installer/window/model", "installer/window/run", "installer/window/layout", "installer/texts"]
 LAYERS = {
     "installer": None,  # the programs' entry point: anything
     "installer/startup/win32": ["installer/startup", "installer/window/win32", *BELOW_WINDOW, "xml",
                                 "sysinfo/win32", "sysinfo"],
-    "installer/startup": [*BELOW_WINDOW, "xml", "sysinfo"],
+    "installer/startup": ["installer/window/model", "installer/window/run", "installer/texts", "xml", "sysinfo"],
     "installer/window/win32": [*BELOW_WINDOW, "sysinfo/win32", "sysinfo"],
     "installer/window/run": ["installer/texts", "sysinfo"],
     "installer/window/model": ["installer/texts", "sysinfo"],
+    "installer/window/layout": [],
     "installer/texts": [],
     "xml": ["sysinfo"],
     "sysinfo/win32": ["sysinfo"],
@@ -30,7 +31,8 @@ LAYERS = {
     "cattool": [],
 }
 # Layers that run on every platform: no Windows header, no file of a win32/ folder.
-PORTABLE = {"installer/startup", "installer/window/run", "installer/window/model", "installer/texts", "xml",
+PORTABLE = {"installer/startup", "installer/window/run", "installer/window/model", "installer/window/layout",
+            "installer/texts", "xml",
             "sysinfo/fake", "sysinfo"}
 WINDOWS_HEADERS = {"windows.h", "commctrl.h", "richedit.h", "shellapi.h", "shlobj.h", "wintrust.h", "mscat.h",
                    "softpub.h", "winver.h", "winternl.h", "objbase.h", "shobjidl.h"}

@@ -1,49 +1,20 @@
 #include "installer/window/win32/main_window_win32.h"
 
-#include <richedit.h>
 #include <windowsx.h>
 
 #include <stdexcept>
 
 #include "sysinfo/errors.h"
 #include "installer/window/win32/funktionen.h"
+#include "installer/window/win32/main_window_layout_win32.h"
 #include "installer/window/run/message_box.h"
 #include "sysinfo/platform.h"
-#include "sysinfo/win32/system_library_win32.h"
-#include "sysinfo/win32/unique_handle.h"
 #include "sysinfo/win32/win32_text.h"
 
 namespace {
 
-// Moves window, keeping its size, to the middle of the work area of the monitor that flag picks.
-void CenterOnWorkArea(HWND window, DWORD flag) {
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof(monitor);
-  if (!GetMonitorInfoW(MonitorFromWindow(window, flag), &monitor)) return;
-  RECT r;
-  GetWindowRect(window, &r);
-  const RECT& work = monitor.rcWork;
-  SetWindowPos(window, nullptr, work.left + ((work.right - work.left) - (r.right - r.left)) / 2,
-               work.top + ((work.bottom - work.top) - (r.bottom - r.top)) / 2, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 constexpr const wchar_t* kPanelClass = L"TsPanel";
 constexpr const wchar_t* kSplitterClass = L"TsSplitter";
-// Space the log pane keeps when the splitter is dragged to the right (design pixels).
-constexpr int kLogMinWidth = 30;
-
-// The rich edit's library, loaded once from the system directory and kept for the process.
-const wchar_t* RichEditClass() {
-  static UniqueLibrary library;
-  static const wchar_t* className = nullptr;
-  if (!className) {
-    if ((library = LoadSystemLibrary(L"msftedit.dll"))) className = MSFTEDIT_CLASS;
-    else if ((library = LoadSystemLibrary(L"riched20.dll"))) className = RICHEDIT_CLASSW;
-    else throw KorvelError(u"EOSError", u"Das Steuerelement für das Protokoll kann nicht geladen werden.");
-  }
-  return className;
-}
 
 HFONT MakeFont(HWND window, int points, BYTE charset) {
   HDC dc = GetDC(window);
@@ -53,32 +24,7 @@ HFONT MakeFont(HWND window, int points, BYTE charset) {
                      CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");
 }
 
-TfrmGUI* FormOf(HWND window) {
-  while (window) {
-    wchar_t name[32];
-    if (GetClassNameW(window, name, 32) && lstrcmpW(name, TfrmGUI::kClassName) == 0) {
-      return reinterpret_cast<TfrmGUI*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    }
-    window = GetParent(window);
-  }
-  return nullptr;
-}
-
 }  // namespace
-
-int ScaleDesign(HWND window, int designPixels) {
-  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
-  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
-  int dpi = 0;
-  if (getDpiForWindow && window) dpi = static_cast<int>(getDpiForWindow(window));
-  if (dpi <= 0) {
-    HDC dc = GetDC(nullptr);
-    dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
-    if (dc) ReleaseDC(nullptr, dc);
-  }
-  return MulDiv(designPixels, dpi, 96);
-}
 
 // ---- Creation and destruction ----
 
@@ -191,24 +137,6 @@ LRESULT CALLBACK TfrmGUI::PanelProc(HWND window, UINT message, WPARAM wParam, LP
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-LRESULT CALLBACK TfrmGUI::SplitterProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-      if (TfrmGUI* form = FormOf(window)) {
-        try {
-          form->OnSplitterMouse(message, GET_X_LPARAM(lParam));
-        } catch (const std::exception& error) {
-          ReportException(error);
-        }
-      }
-      return 0;
-    default: return DefWindowProcW(window, message, wParam, lParam);
-  }
-}
-
 void TfrmGUI::OnCreate() {
   font_ = MakeFont(window_, 9, DEFAULT_CHARSET);
   logFont_ = MakeFont(window_, 8, ANSI_CHARSET);
@@ -271,76 +199,6 @@ void TfrmGUI::CreateControls() {
   detailMirror_ = std::make_unique<ListViewMirror>(InstallListDetail, Lists.InstallListDetail, kDetailViewColumns,
                                                    ScaleDesign);
   controlsToken_ = Lists.SubscribeControls([this](ControlChange change) { OnControlChange(change); });
-}
-
-// ---- Layout ----
-
-void TfrmGUI::Layout() {
-  RECT client;
-  GetClientRect(window_, &client);
-  const int width = client.right, height = client.bottom;
-  auto s = [this](int designPixels) { return ScaleDesign(window_, designPixels); };
-  // Anchors: the page control keeps its distance to all four panel edges, the buttons to the
-  // left and bottom edges; chk_all and Ghost stay where they were put.
-  const int bottomGap = s(kDesignClientHeight) - s(380);
-  const int panelWidth = panelWidth_;
-  MoveWindow(LeftPanel, 0, 0, panelWidth, height, TRUE);
-  MoveWindow(sPageControl1, 0, 0, panelWidth - (s(kPanelMinWidth) - s(368)), height - (s(kDesignClientHeight) - s(365)),
-             TRUE);
-  RECT page;
-  GetClientRect(sPageControl1, &page);
-  TabCtrl_AdjustRect(sPageControl1, FALSE, &page);
-  for (HWND view : {InstallList, InstallListDetail}) {
-    MoveWindow(view, page.left, page.top, page.right - page.left, page.bottom - page.top, TRUE);
-  }
-  MoveWindow(chk_all, s(246), s(2), s(45), s(20), TRUE);
-  MoveWindow(btnInstall, s(30), height - bottomGap, s(131), s(28), TRUE);
-  MoveWindow(btnPause, s(198), height - bottomGap, s(131), s(28), TRUE);
-  MoveWindow(Ghost, s(151), s(6), s(40), s(15), TRUE);
-  MoveWindow(sSplitter1, panelWidth, 0, s(kSplitterWidth), height, TRUE);
-  const int logLeft = panelWidth + s(kSplitterWidth);
-  MoveWindow(Log, logLeft, 0, width > logLeft ? width - logLeft : 0, height, TRUE);
-}
-
-void TfrmGUI::OnSize() {
-  if (LeftPanel) Layout();
-}
-
-void TfrmGUI::SetPanelWidth(int width) {
-  RECT client;
-  GetClientRect(window_, &client);
-  const int maxWidth = client.right - ScaleDesign(window_, kSplitterWidth + kLogMinWidth);
-  const int minWidth = ScaleDesign(window_, kPanelMinWidth);
-  if (width > maxWidth) width = maxWidth;
-  if (width < minWidth) width = minWidth;
-  if (width == panelWidth_) return;
-  panelWidth_ = width;
-  Layout();
-}
-
-void TfrmGUI::OnSplitterMouse(UINT message, int x) {
-  switch (message) {
-    case WM_LBUTTONDOWN:
-      splitterGrab_ = x;
-      SetCapture(sSplitter1);
-      break;
-    case WM_MOUSEMOVE:
-      if (splitterGrab_ >= 0) SetPanelWidth(panelWidth_ + x - splitterGrab_);
-      break;
-    case WM_LBUTTONUP:
-      if (splitterGrab_ >= 0) ReleaseCapture();
-      splitterGrab_ = -1;
-      break;
-    case WM_CAPTURECHANGED: splitterGrab_ = -1; break;
-  }
-}
-
-void TfrmGUI::OnGetMinMaxInfo(MINMAXINFO& info) {
-  RECT frame{0, 0, ScaleDesign(window_, kPanelMinWidth + kSplitterWidth + kLogMinWidth), ScaleDesign(window_, 200)};
-  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE)), FALSE,
-                     static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE)));
-  info.ptMinTrackSize.x = frame.right - frame.left;
-  info.ptMinTrackSize.y = frame.bottom - frame.top;
 }
 
 void TfrmGUI::ShowPage(int page) {
@@ -442,31 +300,6 @@ void TfrmGUI::DisableItemTooltips() {
   SendMessageW(InstallListDetail, kSetTooltips, 0, 0);
 }
 
-void TfrmGUI::SetClientSize(int width, int height) {
-  const DWORD style = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_STYLE));
-  const DWORD exStyle = static_cast<DWORD>(GetWindowLongPtrW(window_, GWL_EXSTYLE));
-  RECT client;
-  GetClientRect(window_, &client);
-  auto apply = [&](int w, int h) {
-    RECT frame{0, 0, w, h};
-    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
-    SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  };
-  apply(client.right, ScaleDesign(window_, height));
-  GetClientRect(window_, &client);
-  apply(ScaleDesign(window_, width), client.bottom);
-}
-
-void TfrmGUI::FillWorkArea() {
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof(monitor);
-  if (!GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor)) return;
-  const RECT& work = monitor.rcWork;
-  SetWindowPos(window_, nullptr, work.left, work.top, work.right - work.left, work.bottom - work.top,
-               SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 void TfrmGUI::SetCaption(const std::u16string& caption) { SetWindowTextW(window_, W(WindowText(caption))); }
 
 void TfrmGUI::ShowForm() {
@@ -531,37 +364,4 @@ int TfrmGUI::MeasureText(const std::u16string& text) {
   SelectObject(dc, old);
   ReleaseDC(Ghost, dc);
   return size.cx;
-}
-
-// ---- LogPane ----
-
-void TfrmGUI::Clear() { SetWindowTextW(Log, L""); }
-
-void TfrmGUI::AppendLog(const std::u16string& text, bool header) {
-  const int end = GetWindowTextLengthW(Log);
-  SendMessageW(Log, EM_SETSEL, end, end);
-  CHARFORMAT2W format{};
-  format.cbSize = sizeof(format);
-  format.dwMask = CFM_BOLD | CFM_UNDERLINE | CFM_COLOR;
-  format.dwEffects = header ? (CFE_BOLD | CFE_UNDERLINE) : 0;
-  format.crTextColor = header ? RGB(0, 0, 255) : RGB(0, 0, 0);
-  SendMessageW(Log, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
-  SendMessageW(Log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(W(WindowText(text))));
-}
-
-void TfrmGUI::AddLogText(const std::u16string& text) { AppendLog(text, false); }
-void TfrmGUI::AddLogHeader(const std::u16string& text) { AppendLog(text, true); }
-
-std::u16string TfrmGUI::PlainText() {
-  GETTEXTLENGTHEX lengthQuery{GTL_USECRLF | GTL_NUMCHARS, 1200};
-  const LRESULT length = SendMessageW(Log, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&lengthQuery), 0);
-  if (length <= 0) return {};
-  std::wstring buffer(static_cast<std::size_t>(length) + 1, L'\0');
-  GETTEXTEX query{};
-  query.cb = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-  query.flags = GT_USECRLF;
-  query.codepage = 1200;
-  const LRESULT copied = SendMessageW(Log, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&query),
-                                      reinterpret_cast<LPARAM>(buffer.data()));
-  return U(buffer.data(), static_cast<std::size_t>(copied > 0 ? copied : 0));
 }

@@ -6,9 +6,11 @@
 //     (InstallListDetail); chk_all over the tab row; btnInstall and btnPause at the bottom;
 //     the invisible label Ghost that the installation run measures text with.
 //
-// Positions are design pixels at 96 dpi, scaled to the screen's resolution. The window is a
-// resizable tool window, created hidden; its creation runs FormCreate, which the program uses to
-// run the load screen's start-up sequence.
+// Positions are design pixels at 96 dpi, scaled to the screen's resolution: every control's
+// rectangle is a row of the layout table (main_window_layout.h), and the members that lay the
+// window out are in main_window_layout_win32.cpp; the log pane is in log_pane_win32.h. The window
+// is a resizable tool window, created hidden; its creation runs FormCreate, which the program
+// uses to run the load screen's start-up sequence.
 #pragma once
 
 #include <windows.h>
@@ -22,6 +24,8 @@
 #include "installer/window/run/countdown.h"
 #include "installer/window/run/install_run.h"
 #include "installer/window/win32/list_view_win32.h"
+#include "installer/window/win32/log_pane_win32.h"
+#include "installer/window/win32/main_window_layout_win32.h"
 #include "installer/window/model/selection_rules.h"
 
 class TfrmGUI;
@@ -41,9 +45,6 @@ struct GuiEnvironment {
   std::function<void()> Terminate;
 };
 
-// Design pixels (96 dpi) in the resolution of window's screen.
-int ScaleDesign(HWND window, int designPixels);
-
 // Control identifiers (WM_COMMAND / WM_NOTIFY).
 enum ControlId : int {
   kIdPageControl = 101,
@@ -56,14 +57,15 @@ enum ControlId : int {
   kIdLog = 108,
 };
 
-class TfrmGUI final : public CountdownWindow, public RunWindow, public LogPane {
+class TfrmGUI final : public CountdownWindow, public RunWindow, public RichEditLogPane {
 public:
   static constexpr const wchar_t* kClassName = L"TfrmGUI";
   static constexpr const wchar_t* kDesignCaption = L"Korvel (korvel.example.org)";
-  static constexpr int kDesignClientWidth = 600;
-  static constexpr int kDesignClientHeight = 426;
-  static constexpr int kPanelMinWidth = 370;
-  static constexpr int kSplitterWidth = 8;
+  // The design's numbers; every control's rectangle is in the layout table (main_window_layout.h).
+  static constexpr int kDesignClientWidth = ::kDesignClientWidth;
+  static constexpr int kDesignClientHeight = ::kDesignClientHeight;
+  static constexpr int kPanelMinWidth = ::kPanelMinWidth;
+  static constexpr int kSplitterWidth = ::kSplitterWidth;
 
   // Creates the window, hidden; FormCreate has run when this returns. Raises a KorvelError
   // when the system refuses the window, or the error that stopped the creation of its controls
@@ -76,10 +78,9 @@ public:
   HWND Handle() const { return window_; }
   SelectionLists Lists;  // the model of InstallList and InstallListDetail
 
-  // The controls.
+  // The controls; the log pane's control Log comes with RichEditLogPane.
   HWND LeftPanel = nullptr, sPageControl1 = nullptr, InstallList = nullptr, InstallListDetail = nullptr,
-       chk_all = nullptr, btnInstall = nullptr, btnPause = nullptr, Ghost = nullptr, sSplitter1 = nullptr,
-       Log = nullptr;
+       chk_all = nullptr, btnInstall = nullptr, btnPause = nullptr, Ghost = nullptr, sSplitter1 = nullptr;
 
   // ---- Handlers ----
   void chk_allClick();
@@ -121,11 +122,7 @@ public:
   int MeasureText(const std::u16string& text) override;
   bool RebootWhenFinish() override { return env_.RebootWhenFinish; }
 
-  // ---- LogPane ----
-  void Clear() override;
-  void AddLogText(const std::u16string& text) override;
-  void AddLogHeader(const std::u16string& text) override;
-  std::u16string PlainText() override;
+  // ---- LogPane: RichEditLogPane's, on the control Log ----
 
 private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -145,9 +142,10 @@ private:
   void CreateControls();
   // What the destructor gives back apart from the window itself.
   void ReleaseResources() noexcept;
+  // Places the controls by the layout table; with the splitter and the sizing members it is
+  // defined in main_window_layout_win32.cpp.
   void Layout();
   void ShowPage(int page);
-  void AppendLog(const std::u16string& text, bool header);
   std::u16string Message(const std::u16string& key, const std::u16string& fallback) const;
 
   GuiEnvironment env_;
