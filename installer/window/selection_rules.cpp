@@ -86,7 +86,7 @@ struct SelectionLists::Index {
   }
 
   // Registers the row at index (the last one of its view).
-  void Append(const ListView& view, bool isMain, int index) {
+  void Append(const ListModel& view, bool isMain, int index) {
     const ListRow& row = view.Row(index);
     RowKeys keys;
     keys.Id = Exact(row.Id());
@@ -118,7 +118,7 @@ struct SelectionLists::Index {
     MarkLower(keys.Lower);
   }
 
-  void Rebuild(const ListView& main, const ListView& detail) {
+  void Rebuild(const ListModel& main, const ListModel& detail) {
     exactLookup.clear();
     lowerLookup.clear();
     exact.clear();
@@ -139,7 +139,7 @@ struct SelectionLists::Index {
   // Carries the per-row keys of one view along a sort (order: old index of each row) and refills
   // that view's row lists in the new index order. Counters do not change with the order; which
   // main row of an id comes last may, so every key is looked at again by the next mirroring.
-  void Reorder(const ListView& view, bool isMain, const ListView& main, const ListView& detail) {
+  void Reorder(const ListModel& view, bool isMain, const ListModel& main, const ListModel& detail) {
     auto& keys = isMain ? mainKeys : detailKeys;
     const std::vector<int>& order = view.LastOrder();
     if (order.size() != keys.size()) {
@@ -174,7 +174,7 @@ struct SelectionLists::Index {
   }
 
   // True when the row's id or prereq no longer is what the index holds for it.
-  bool KeysChanged(const ListView& view, bool isMain, int index) const {
+  bool KeysChanged(const ListModel& view, bool isMain, int index) const {
     const auto& keys = isMain ? mainKeys : detailKeys;
     if (index < 0 || static_cast<std::size_t>(index) >= keys.size()) return true;
     const RowKeys& k = keys[static_cast<std::size_t>(index)];
@@ -197,7 +197,7 @@ struct SelectionLists::Index {
   // "prereq" -> "id" links (what they need); when unchecking, along "id" -> "prereq" links (what
   // needs them). Iterative, so long chains cannot exhaust the stack; a row is handled at most
   // once per walk, so cycles end.
-  void Spread(ListView& view, bool isMain, bool state, std::uint32_t mark, std::vector<int>& stack) {
+  void Spread(ListModel& view, bool isMain, bool state, std::uint32_t mark, std::vector<int>& stack) {
     auto& keys = isMain ? mainKeys : detailKeys;
     auto& visit = isMain ? mainVisit : detailVisit;
     std::vector<int> found;
@@ -254,14 +254,14 @@ private:
   int exceptions_;
 };
 
-bool InRange(const ListView& view, int index) { return index >= 0 && index < view.Count(); }
+bool InRange(const ListModel& view, int index) { return index >= 0 && index < view.Count(); }
 
 }  // namespace
 
 SelectionLists::SelectionLists() : index_(std::make_unique<Index>()) {
   // Subscribed before anyone else can be: the index is current before any other observer runs.
-  InstallList.Subscribe([this](ListView&, const ListEvent& event) { OnMainChange(event); });
-  InstallListDetail.Subscribe([this](ListView&, const ListEvent& event) { OnDetailChange(event); });
+  InstallList.Subscribe([this](ListModel&, const ListEvent& event) { OnMainChange(event); });
+  InstallListDetail.Subscribe([this](ListModel&, const ListEvent& event) { OnDetailChange(event); });
 }
 
 SelectionLists::~SelectionLists() = default;
@@ -342,11 +342,11 @@ int SelectionLists::GetGroupID(const std::u16string& name) {
   return number;
 }
 
-int SelectionLists::GetListItemIDX(const ListView* view, const std::u16string& text) {
+int SelectionLists::GetListItemIDX(const ListModel* view, const std::u16string& text) {
   return view == nullptr ? -1 : view->FindByName(text);
 }
 
-void SelectionLists::WalkPrereq(ListView& view, int changed, bool isMain) {
+void SelectionLists::WalkPrereq(ListModel& view, int changed, bool isMain) {
   Index& ix = *index_;
   const std::uint32_t walk = ix.NextWalk();
   (isMain ? ix.mainVisit : ix.detailVisit)[static_cast<std::size_t>(changed)] = walk;
@@ -354,7 +354,7 @@ void SelectionLists::WalkPrereq(ListView& view, int changed, bool isMain) {
   ix.Spread(view, isMain, view.Checked(changed), walk, stack);
 }
 
-void SelectionLists::ApplyPrereq(int target, int changed, ListView& view) {
+void SelectionLists::ApplyPrereq(int target, int changed, ListModel& view) {
   const bool isMain = &view == &InstallList;
   if (!isMain && &view != &InstallListDetail) return;
   if (!InRange(view, target) || !InRange(view, changed)) return;
@@ -448,7 +448,7 @@ void SelectionLists::chk_allClick(bool checked) {
   for (int i = 0; i < InstallList.Count(); ++i) InstallList.SetChecked(i, checked);
 }
 
-std::optional<std::u16string> SelectionLists::InstallListClick(const ListView& view, int selected) {
+std::optional<std::u16string> SelectionLists::InstallListClick(const ListModel& view, int selected) {
   if (!InRange(view, selected)) return std::nullopt;
   return view.Row(selected).Desc();
 }

@@ -40,8 +40,8 @@ public:
   SelectionLists(const SelectionLists&) = delete;
   SelectionLists& operator=(const SelectionLists&) = delete;
 
-  ListView InstallList;        // main view
-  ListView InstallListDetail;  // detail view
+  ListModel InstallList;        // main view
+  ListModel InstallListDetail;  // detail view
 
   // Open while no handler is at work. The handlers close it while they change marks themselves
   // and reopen it on every path, also when a step fails.
@@ -58,7 +58,7 @@ public:
   int GetGroupID(const std::u16string& name);
   // Index of the first row of view whose "Name" equals text without regard to case; -1 when
   // none, or when view is null.
-  static int GetListItemIDX(const ListView* view, const std::u16string& text);
+  static int GetListItemIDX(const ListModel* view, const std::u16string& text);
 
   // ---- The rules ----
   // The prerequisite step for one target row of view after a change of row changed (indices of
@@ -66,7 +66,7 @@ public:
   // is checked, target is checked; else if target's prereq is changed's id and changed is
   // unchecked, target is unchecked; then the same step runs for every row with the target as
   // the changed row. Rows already handled within this call are not handled again.
-  void ApplyPrereq(int target, int changed, ListView& view);
+  void ApplyPrereq(int target, int changed, ListModel& view);
   // Handler of the main view's check changes (row -1: none; ignored then, and for a row with an
   // empty caption, and while the guard is closed).
   void InstallListItemChecked(int row);
@@ -77,7 +77,7 @@ public:
   bool ChkAllChecked() const { return chkAllChecked_; }
   // A click on a row of view with selected the selected row (-1: none). Returns the new text of
   // the log pane (the row's "desc", possibly empty) or nothing when no row is selected.
-  static std::optional<std::u16string> InstallListClick(const ListView& view, int selected);
+  static std::optional<std::u16string> InstallListClick(const ListModel& view, int selected);
 
   // ---- Outputs ----
   bool InstallEnabled() const { return installEnabled_; }
@@ -101,7 +101,7 @@ private:
 
   void OnMainChange(const ListEvent& event);
   void OnDetailChange(const ListEvent& event);
-  void WalkPrereq(ListView& view, int changed, bool isMain);
+  void WalkPrereq(ListModel& view, int changed, bool isMain);
   void SetInstallEnabled(bool enabled);
   void StopCountdown();
   void NotifyControls(ControlChange change);

@@ -39,13 +39,13 @@ void AddPackage(SelectionLists& lists, const Package& p) {
   }
 }
 
-std::u16string Marks(const ListView& view) {
+std::u16string Marks(const ListModel& view) {
   std::u16string out;
   for (int i = 0; i < view.Count(); ++i) out += view.Checked(i) ? u'x' : u'.';
   return out;
 }
 
-std::vector<int> RowsWithId(const ListView& view, const std::u16string& id) {
+std::vector<int> RowsWithId(const ListModel& view, const std::u16string& id) {
   std::vector<int> rows;
   for (int i = 0; i < view.Count(); ++i)
     if (view.Row(i).Id() == id) rows.push_back(i);
@@ -235,7 +235,7 @@ TEST_F(SelectionRulesTest, LongPrerequisiteChainsDoNotExhaustTheStack) {
 TEST_F(SelectionRulesTest, TheGuardReopensWhenAnObserverFails) {
   Load({{u"a", u"A", u""}, {u"b", u"B", u"a"}});
   bool fail = true;
-  lists.InstallListDetail.Subscribe([&](ListView&, const ListEvent& e) {
+  lists.InstallListDetail.Subscribe([&](ListModel&, const ListEvent& e) {
     if (fail && e.Kind == ListChange::CheckChanged) throw std::runtime_error("view gone");
   });
   EXPECT_THROW(lists.InstallList.SetChecked(0, false), std::runtime_error);
