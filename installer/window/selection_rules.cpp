@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform.h"
-#include "row_list.h"
+#include "row_indices.h"
 
 // Look-ups and counters over both views, kept current from the views' notifications, so that a
 // check change costs time in proportion to the rows it affects rather than to the whole lists.
@@ -22,13 +22,13 @@
 // walking every row.
 struct SelectionLists::Index {
   struct ExactKey {
-    RowList MainIds, DetailIds;          // rows whose "id" is this key
-    RowList MainPrereqs, DetailPrereqs;  // rows whose "prereq" is this key
-    int DetailChecked = 0;               // checked rows among DetailIds
-    bool Candidate = false;              // awaiting the main -> detail mirroring
+    RowIndices MainIds, DetailIds;          // rows whose "id" is this key
+    RowIndices MainPrereqs, DetailPrereqs;  // rows whose "prereq" is this key
+    int DetailChecked = 0;                  // checked rows among DetailIds
+    bool Candidate = false;                 // awaiting the main -> detail mirroring
   };
   struct LowerKey {
-    RowList MainRows;  // main rows whose lowered "id" is this key
+    RowIndices MainRows;  // main rows whose lowered "id" is this key
     int DetailCount = 0, DetailChecked = 0;
     bool Candidate = false;  // awaiting the detail -> main mirroring
   };
@@ -209,7 +209,7 @@ struct SelectionLists::Index {
       const int key = state ? k.Prereq : k.Id;
       if (key < 0) continue;
       const ExactKey& entry = exact[static_cast<std::size_t>(key)];
-      const RowList& targets =
+      const RowIndices& targets =
           state ? (isMain ? entry.MainIds : entry.DetailIds) : (isMain ? entry.MainPrereqs : entry.DetailPrereqs);
       found.clear();
       for (int target : targets) {
