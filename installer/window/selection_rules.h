@@ -12,6 +12,9 @@
 // comparison). Checking a row checks what it needs, and so on down the chain; unchecking a row
 // unchecks every row that needs it, directly or indirectly. An empty "prereq" names nothing.
 // Each walk visits a row at most once, so cycles and self-references end.
+//
+// The rules find the rows a change concerns through an IdIndex (id_index.h) that follows both
+// views, so a check change costs time in proportion to the rows it affects.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +25,8 @@
 #include <vector>
 
 #include "list_model.h"
+
+class IdIndex;
 
 // Outputs of the rules that the window (and the countdown) follow.
 enum class ControlChange {
@@ -97,16 +102,12 @@ public:
   void UnsubscribeControls(int token);
 
 private:
-  struct Index;  // id/prereq look-ups and counters kept up to date from the notifications
-
-  void OnMainChange(const ListEvent& event);
-  void OnDetailChange(const ListEvent& event);
   void WalkPrereq(ListModel& view, int changed, bool isMain);
   void SetInstallEnabled(bool enabled);
   void StopCountdown();
   void NotifyControls(ControlChange change);
 
-  std::unique_ptr<Index> index_;
+  std::unique_ptr<IdIndex> index_;  // ids and prereqs of both views, for the rules' look-ups
   bool installEnabled_ = false;
   bool pauseEnabled_ = false;
   bool chkAllChecked_ = true;
