@@ -8,6 +8,7 @@
 #include "errors.h"
 #include "funktionen.h"
 #include "message_box.h"
+#include "message_table.h"
 #include "platform.h"
 #include "system_library_win32.h"
 #include "unique_handle.h"
@@ -426,7 +427,8 @@ void TfrmGUI::btnPauseClick() {
 
 void TfrmGUI::TimerFinish() {
   if (env_.Countdown && env_.CountdownSeconds) {
-    ::TimerFinish(*env_.Countdown, *env_.CountdownSeconds, Message(u"msg_pause", u"Pause"), *this);
+    const std::u16string pause = Message(u"msg_pause", TMessageTable::DefaultText(MessageKey::Pause));
+    ::TimerFinish(*env_.Countdown, *env_.CountdownSeconds, pause, *this);
   }
 }
 

@@ -8,7 +8,8 @@ add_library(korvel_run STATIC
   countdown.cpp
   save_file_rules.cpp)
 target_include_directories(korvel_run PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(korvel_run PUBLIC korvel_platform)
+# The run's texts default to the message table's (korvel_options, below the run).
+target_link_libraries(korvel_run PUBLIC korvel_options korvel_platform)
 korvel_warnings(korvel_run)
 
 if(WIN32)

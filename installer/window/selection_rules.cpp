@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "id_index.h"
+#include "message_table.h"
 
 namespace {
 
@@ -39,7 +40,11 @@ bool InRange(const ListModel& view, int index) { return index >= 0 && index < vi
 
 }  // namespace
 
-SelectionLists::SelectionLists() : index_(std::make_unique<IdIndex>(InstallList, InstallListDetail)) {
+SelectionLists::SelectionLists()
+    : index_(std::make_unique<IdIndex>(InstallList, InstallListDetail)),
+      chkAllCaption_(TMessageTable::InitialCaption(FormControl::ChkAll)),
+      installCaption_(TMessageTable::InitialCaption(FormControl::BtnInstall)),
+      pauseCaption_(TMessageTable::InitialCaption(FormControl::BtnPause)) {
   // The index subscribed first: it is current before the rules or any other observer run.
   InstallList.Subscribe([this](ListModel&, const ListEvent& event) {
     if (event.Kind == ListChange::CheckChanged) InstallListItemChecked(event.Index);

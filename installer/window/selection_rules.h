@@ -89,8 +89,8 @@ public:
   bool PauseEnabled() const { return pauseEnabled_; }
   // Start-up and the countdown set the pause button's state; a handled check change clears it.
   void SetPauseEnabled(bool enabled);
-  // Captions of chk_all, btnInstall and btnPause as the translations set them (design texts
-  // until then: "Alles", "Installieren", "Pause").
+  // Captions of chk_all, btnInstall and btnPause as the translations set them (until then the
+  // initial captions of the message table, TMessageTable::InitialCaption).
   const std::u16string& ChkAllCaption() const { return chkAllCaption_; }
   const std::u16string& InstallCaption() const { return installCaption_; }
   const std::u16string& PauseCaption() const { return pauseCaption_; }
@@ -111,9 +111,9 @@ private:
   bool installEnabled_ = false;
   bool pauseEnabled_ = false;
   bool chkAllChecked_ = true;
-  std::u16string chkAllCaption_ = u"Alles";
-  std::u16string installCaption_ = u"Installieren";
-  std::u16string pauseCaption_ = u"Pause";
+  std::u16string chkAllCaption_;
+  std::u16string installCaption_;
+  std::u16string pauseCaption_;
   std::uint64_t stopRequests_ = 0;
   struct ControlSubscription {
     int Token;

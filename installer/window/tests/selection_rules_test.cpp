@@ -283,6 +283,19 @@ TEST_F(SelectionRulesTest, GroupsAreSharedByNumberAndAnEmptyNameHasNone) {
   EXPECT_EQ(SelectionLists::GetListItemIDX(nullptr, u"x"), -1);
 }
 
+TEST_F(SelectionRulesTest, CaptionsAreTheFormsInitialOnesUntilTheTranslationsSetThem) {
+  EXPECT_EQ(lists.ChkAllCaption(), u"Alles");
+  EXPECT_EQ(lists.InstallCaption(), u"Installieren");
+  EXPECT_EQ(lists.PauseCaption(), u"Pause");
+  std::vector<ControlChange> changes;
+  lists.SubscribeControls([&](ControlChange change) { changes.push_back(change); });
+  lists.SetCaptions(u"Alle", u"Install", u"Halt");
+  EXPECT_EQ(changes, std::vector<ControlChange>{ControlChange::CaptionsChanged});
+  EXPECT_EQ(lists.ChkAllCaption(), u"Alle");
+  EXPECT_EQ(lists.InstallCaption(), u"Install");
+  EXPECT_EQ(lists.PauseCaption(), u"Halt");
+}
+
 TEST_F(SelectionRulesTest, AClickShowsTheDescriptionOfTheSelectedRow) {
   Load({{u"a", u"A", u"", true, 1, u"", u"Laufzeit"}, {u"b", u"B", u""}});
   EXPECT_EQ(SelectionLists::InstallListClick(lists.InstallList, 0), std::optional<std::u16string>(u"Laufzeit"));
