@@ -1,7 +1,7 @@
 # The portable model of the two selection lists and their check rules.
 add_library(korvel_lists STATIC list_model.cpp id_index.cpp selection_rules.cpp)
 target_include_directories(korvel_lists PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-# The initial captions of the buttons come from the message table (korvel_options, below the lists).
+# The initial captions of chk_all and the buttons come from the message table (korvel_options, below the lists).
 target_link_libraries(korvel_lists PUBLIC korvel_options korvel_platform)
 korvel_warnings(korvel_lists)
 
