@@ -15,7 +15,7 @@
 namespace {
 
 // Rows of a view by lowered id, in index order.
-std::unordered_map<std::u16string, std::vector<int>> RowsByLoweredId(const ListView& view) {
+std::unordered_map<std::u16string, std::vector<int>> RowsByLoweredId(const ListModel& view) {
   Platform& platform = Platform::Current();
   std::unordered_map<std::u16string, std::vector<int>> rows;
   for (int i = 0; i < view.Count(); ++i) rows[platform.LowerCase(view.Row(i).Id())].push_back(i);

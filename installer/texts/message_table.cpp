@@ -17,6 +17,9 @@ constexpr Entry kEntries[kMessageCount] = {
     {u"msg_err_noelements", u"Alle Elemente sind schon aktuell!"},
 };
 
+// The one initial caption that is not the default of its message.
+constexpr char16_t kChkAllInitialCaption[] = u"Alles";
+
 }  // namespace
 
 void TMessageTable::SetDefaults() {
@@ -45,6 +48,15 @@ const char16_t* TMessageTable::KeyName(MessageKey key) {
 const char16_t* TMessageTable::DefaultText(MessageKey key) {
   const int i = static_cast<int>(key);
   return i >= 0 && i < kMessageCount ? kEntries[i].Default : u"";
+}
+
+const char16_t* TMessageTable::InitialCaption(FormControl control) {
+  switch (control) {
+    case FormControl::ChkAll: return kChkAllInitialCaption;
+    case FormControl::BtnInstall: return DefaultText(MessageKey::Inst);
+    case FormControl::BtnPause: return DefaultText(MessageKey::Pause);
+  }
+  return u"";
 }
 
 TMessageTable& MessageTable() {

@@ -1,4 +1,6 @@
-// The installer's seven user texts, German by default; a translation file may replace them.
+// The installer's seven user texts, German by default; a translation file may replace them. Their
+// defaults are written here and nowhere else, and so are the captions that the main window's
+// controls carry until start-up gives them these texts.
 #pragma once
 
 #include <array>
@@ -14,6 +16,13 @@ enum class MessageKey : int {
   ErrNoElements,  // "msg_err_noelements": text of the "nothing to install" box
 };
 inline constexpr int kMessageCount = 7;
+
+// The main window's controls whose captions start-up replaces with message texts.
+enum class FormControl : int {
+  ChkAll,      // chk_all, until "msg_all"
+  BtnInstall,  // btnInstall, until "msg_inst"
+  BtnPause,    // btnPause, until "msg_pause"
+};
 
 class TMessageTable {
 public:
@@ -31,6 +40,10 @@ public:
 
   static const char16_t* KeyName(MessageKey key);
   static const char16_t* DefaultText(MessageKey key);
+  // The caption control carries from its creation until start-up replaces it. Not a message: no
+  // key names it, so neither Replace nor a translation file changes it. chk_all's differs from
+  // the default of "msg_all"; the buttons' are the defaults of their keys.
+  static const char16_t* InitialCaption(FormControl control);
 
 private:
   std::array<std::u16string, kMessageCount> texts_;

@@ -39,7 +39,7 @@ protected:
 
   void AddText(const std::u16string& path, const std::string& utf8) { machine.AddFile(path, "\xEF\xBB\xBF" + utf8); }
 
-  std::vector<std::u16string> Column(const ListView& view, SubItem item) {
+  std::vector<std::u16string> Column(const ListModel& view, SubItem item) {
     std::vector<std::u16string> out;
     for (int i = 0; i < view.Count(); ++i) out.push_back(view.Row(i).Text(item));
     return out;

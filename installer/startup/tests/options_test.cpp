@@ -80,6 +80,21 @@ TEST(Messages, HaveGermanDefaultsAndAreReplacedByExactKey) {
   EXPECT_EQ(table.Text(MessageKey::Fin), u"Fertig");
 }
 
+TEST(Messages, InitialCaptionsAreTheFormsAndNoReplacementReachesThem) {
+  const struct {
+    FormControl control;
+    std::u16string caption;
+  } rows[] = {
+      {FormControl::ChkAll, u"Alles"},  // not "msg_all"'s "Alle"
+      {FormControl::BtnInstall, u"Installieren"},
+      {FormControl::BtnPause, u"Pause"},
+  };
+  InitMessageTable();
+  for (const char16_t* key : {u"msg_all", u"msg_inst", u"msg_pause"}) EXPECT_TRUE(MessageTable().Replace(key, u"x"));
+  for (const auto& row : rows) EXPECT_EQ(TMessageTable::InitialCaption(row.control), row.caption) << ToUtf8(row.caption);
+  FinalizeMessageTable();
+}
+
 TEST(Messages, TheProcessTableIsFilledByItsInitialisation) {
   FinalizeMessageTable();
   EXPECT_EQ(MessageTable().Text(MessageKey::Err), u"");

@@ -9,7 +9,7 @@ namespace {
 
 using PackageLoaderTest = LoaderTest;
 
-std::vector<std::u16string> Paths(const ListView& view) {
+std::vector<std::u16string> Paths(const ListModel& view) {
   std::vector<std::u16string> out;
   for (int i = 0; i < view.Count(); ++i) out.push_back(view.Row(i).Path());
   return out;

@@ -25,7 +25,7 @@ protected:
   void Translation(const std::string& file, const std::string& root, const std::string& body) {
     AddText(u"C:\\Setup\\translation\\" + FromUtf8(file), "<" + root + ">" + body + "</translation>");
   }
-  std::u16string Desc(const ListView& view, const std::u16string& id) {
+  std::u16string Desc(const ListModel& view, const std::u16string& id) {
     for (int i = 0; i < view.Count(); ++i)
       if (view.Row(i).Id() == id) return view.Row(i).Desc();
     return u"?";
@@ -80,7 +80,7 @@ TEST_F(TranslationsTest, DescribesRowsAndRenamesSharedGroupsInBothViews) {
   EXPECT_EQ(Desc(lists.InstallListDetail, u"vc"), u"Visual C++");
   EXPECT_EQ(Desc(lists.InstallListDetail, u"net"), u"old");
   EXPECT_EQ(Desc(lists.InstallList, u"dx"), u"old");
-  for (const ListView* view : {&lists.InstallList, &lists.InstallListDetail}) {
+  for (const ListModel* view : {&lists.InstallList, &lists.InstallListDetail}) {
     EXPECT_EQ(view->GroupHeader(0), u"Runtimes");  // dx shares it
     EXPECT_EQ(view->GroupHeader(1), u"Net");
     EXPECT_EQ(view->GroupCount(), 2);

@@ -12,19 +12,19 @@ const char16_t* SubItemCaption(SubItem item) {
   return (i >= 0 && i < kSubItemCount) ? kCaptions[i] : u"";
 }
 
-const ListRow& ListView::Row(int index) const {
+const ListRow& ListModel::Row(int index) const {
   if (index < 0 || index >= Count()) throw std::out_of_range("list row index out of range");
   ListRow& row = At(index);
   row.Checked = checks_[static_cast<std::size_t>(index)] != 0;
   return row;
 }
 
-bool ListView::Checked(int index) const {
+bool ListModel::Checked(int index) const {
   if (index < 0 || index >= Count()) throw std::out_of_range("list row index out of range");
   return checks_[static_cast<std::size_t>(index)] != 0;
 }
 
-int ListView::AddRow(std::u16string caption, int group, std::array<std::u16string, kSubItemCount> subItems) {
+int ListModel::AddRow(std::u16string caption, int group, std::array<std::u16string, kSubItemCount> subItems) {
   ListRow row;
   row.Caption = std::move(caption);
   row.Group = group;
@@ -52,13 +52,13 @@ int ListView::AddRow(std::u16string caption, int group, std::array<std::u16strin
   return static_cast<int>(at);
 }
 
-void ListView::Reserve(std::size_t rows) {
+void ListModel::Reserve(std::size_t rows) {
   slots_.reserve(rows);
   checks_.reserve(rows);
   nameIndex_.reserve(rows);
 }
 
-void ListView::SetChecked(int index, bool checked) {
+void ListModel::SetChecked(int index, bool checked) {
   if (index < 0 || index >= Count()) throw std::out_of_range("list row index out of range");
   char& state = checks_[static_cast<std::size_t>(index)];
   if ((state != 0) == checked) return;
@@ -67,7 +67,7 @@ void ListView::SetChecked(int index, bool checked) {
   Notify(ListChange::CheckChanged, index);
 }
 
-void ListView::SetSubItem(int index, SubItem item, const std::u16string& text) {
+void ListModel::SetSubItem(int index, SubItem item, const std::u16string& text) {
   Row(index);
   const int i = static_cast<int>(item);
   if (i < 0 || i >= kSubItemCount) throw std::out_of_range("sub-item out of range");
@@ -78,7 +78,7 @@ void ListView::SetSubItem(int index, SubItem item, const std::u16string& text) {
   Notify(ListChange::TextChanged, index);
 }
 
-void ListView::SortByCaption() {
+void ListModel::SortByCaption() {
   Platform& platform = Platform::Current();
   // Sorts positions by the captions where they are; the rows themselves do not move.
   std::vector<const std::u16string*> captions;
@@ -105,12 +105,12 @@ void ListView::SortByCaption() {
   Notify(ListChange::Reordered, -1);
 }
 
-const std::u16string& ListView::GroupHeader(int number) const {
+const std::u16string& ListModel::GroupHeader(int number) const {
   if (number < 0 || number >= GroupCount()) throw std::out_of_range("list group index out of range");
   return groups_[static_cast<std::size_t>(number)];
 }
 
-int ListView::AddGroup(const std::u16string& header) {
+int ListModel::AddGroup(const std::u16string& header) {
   groups_.push_back(header);
   const int number = GroupCount() - 1;
   groupIndex_.emplace(header, number);
@@ -118,7 +118,7 @@ int ListView::AddGroup(const std::u16string& header) {
   return number;
 }
 
-void ListView::SetGroupHeader(int number, const std::u16string& header) {
+void ListModel::SetGroupHeader(int number, const std::u16string& header) {
   GroupHeader(number);  // range check
   std::u16string& slot = groups_[static_cast<std::size_t>(number)];
   if (slot == header) return;
@@ -128,35 +128,35 @@ void ListView::SetGroupHeader(int number, const std::u16string& header) {
   Notify(ListChange::GroupRenamed, number);
 }
 
-int ListView::FindGroup(const std::u16string& header) const {
+int ListModel::FindGroup(const std::u16string& header) const {
   const auto it = groupIndex_.find(header);
   return it == groupIndex_.end() ? -1 : it->second;
 }
 
-int ListView::FindByName(const std::u16string& text) const {
+int ListModel::FindByName(const std::u16string& text) const {
   if (nameIndexStale_) RebuildNameIndex();
   const auto it = nameIndex_.find(Platform::Current().LowerCase(text));
   return it == nameIndex_.end() ? -1 : it->second;
 }
 
-void ListView::RebuildNameIndex() const {
+void ListModel::RebuildNameIndex() const {
   nameIndexStale_ = false;
   nameIndex_.clear();
   Platform& platform = Platform::Current();
   for (int i = 0; i < Count(); ++i) nameIndex_.emplace(platform.LowerCase(At(i).Name()), i);
 }
 
-int ListView::Subscribe(Listener listener) {
+int ListModel::Subscribe(Listener listener) {
   const int token = nextToken_++;
   listeners_.push_back({token, std::move(listener)});
   return token;
 }
 
-void ListView::Unsubscribe(int token) {
+void ListModel::Unsubscribe(int token) {
   std::erase_if(listeners_, [token](const Subscription& s) { return s.Token == token; });
 }
 
-void ListView::Notify(ListChange kind, int index) {
+void ListModel::Notify(ListChange kind, int index) {
   const ListEvent event{kind, index};
   // By position and with a copy of the callback: a listener may subscribe or unsubscribe while
   // being notified.

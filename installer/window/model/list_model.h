@@ -1,8 +1,8 @@
 // The rows and groups of one selection list: the main view (one row per package) or the detail
 // view (one row per installer command). Portable: the Win32 list-view control is only a mirror of
-// a ListView and follows its notifications.
+// a ListModel and follows its notifications.
 //
-// A ListView owns its rows and its groups for its whole life. Rows are addressed by index; the
+// A ListModel owns its rows and its groups for its whole life. Rows are addressed by index; the
 // index order is the order the user sees and the order the installation run walks. Nothing here
 // knows the check rules: they subscribe to the notifications like any other observer
 // (selection_rules.h).
@@ -54,13 +54,13 @@ struct ListEvent {
   int Index;
 };
 
-class ListView {
+class ListModel {
 public:
-  using Listener = std::function<void(ListView& view, const ListEvent& event)>;
+  using Listener = std::function<void(ListModel& view, const ListEvent& event)>;
 
-  ListView() = default;
-  ListView(const ListView&) = delete;
-  ListView& operator=(const ListView&) = delete;
+  ListModel() = default;
+  ListModel(const ListModel&) = delete;
+  ListModel& operator=(const ListModel&) = delete;
 
   // ---- Rows ----
   int Count() const { return static_cast<int>(rows_.size()); }

@@ -12,6 +12,9 @@
 // comparison). Checking a row checks what it needs, and so on down the chain; unchecking a row
 // unchecks every row that needs it, directly or indirectly. An empty "prereq" names nothing.
 // Each walk visits a row at most once, so cycles and self-references end.
+//
+// The rules find the rows a change concerns through an IdIndex (id_index.h) that follows both
+// views, so a check change costs time in proportion to the rows it affects.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +25,8 @@
 #include <vector>
 
 #include "installer/window/model/list_model.h"
+
+class IdIndex;
 
 // Outputs of the rules that the window (and the countdown) follow.
 enum class ControlChange {
@@ -40,8 +45,8 @@ public:
   SelectionLists(const SelectionLists&) = delete;
   SelectionLists& operator=(const SelectionLists&) = delete;
 
-  ListView InstallList;        // main view
-  ListView InstallListDetail;  // detail view
+  ListModel InstallList;        // main view
+  ListModel InstallListDetail;  // detail view
 
   // Open while no handler is at work. The handlers close it while they change marks themselves
   // and reopen it on every path, also when a step fails.
@@ -58,7 +63,7 @@ public:
   int GetGroupID(const std::u16string& name);
   // Index of the first row of view whose "Name" equals text without regard to case; -1 when
   // none, or when view is null.
-  static int GetListItemIDX(const ListView* view, const std::u16string& text);
+  static int GetListItemIDX(const ListModel* view, const std::u16string& text);
 
   // ---- The rules ----
   // The prerequisite step for one target row of view after a change of row changed (indices of
@@ -66,7 +71,7 @@ public:
   // is checked, target is checked; else if target's prereq is changed's id and changed is
   // unchecked, target is unchecked; then the same step runs for every row with the target as
   // the changed row. Rows already handled within this call are not handled again.
-  void ApplyPrereq(int target, int changed, ListView& view);
+  void ApplyPrereq(int target, int changed, ListModel& view);
   // Handler of the main view's check changes (row -1: none; ignored then, and for a row with an
   // empty caption, and while the guard is closed).
   void InstallListItemChecked(int row);
@@ -77,15 +82,15 @@ public:
   bool ChkAllChecked() const { return chkAllChecked_; }
   // A click on a row of view with selected the selected row (-1: none). Returns the new text of
   // the log pane (the row's "desc", possibly empty) or nothing when no row is selected.
-  static std::optional<std::u16string> InstallListClick(const ListView& view, int selected);
+  static std::optional<std::u16string> InstallListClick(const ListModel& view, int selected);
 
   // ---- Outputs ----
   bool InstallEnabled() const { return installEnabled_; }
   bool PauseEnabled() const { return pauseEnabled_; }
   // Start-up and the countdown set the pause button's state; a handled check change clears it.
   void SetPauseEnabled(bool enabled);
-  // Captions of chk_all, btnInstall and btnPause as the translations set them (design texts
-  // until then: "Alles", "Installieren", "Pause").
+  // Captions of chk_all, btnInstall and btnPause as the translations set them (until then the
+  // initial captions of the message table, TMessageTable::InitialCaption).
   const std::u16string& ChkAllCaption() const { return chkAllCaption_; }
   const std::u16string& InstallCaption() const { return installCaption_; }
   const std::u16string& PauseCaption() const { return pauseCaption_; }
@@ -97,22 +102,18 @@ public:
   void UnsubscribeControls(int token);
 
 private:
-  struct Index;  // id/prereq look-ups and counters kept up to date from the notifications
-
-  void OnMainChange(const ListEvent& event);
-  void OnDetailChange(const ListEvent& event);
-  void WalkPrereq(ListView& view, int changed, bool isMain);
+  void WalkPrereq(ListModel& view, int changed, bool isMain);
   void SetInstallEnabled(bool enabled);
   void StopCountdown();
   void NotifyControls(ControlChange change);
 
-  std::unique_ptr<Index> index_;
+  std::unique_ptr<IdIndex> index_;  // ids and prereqs of both views, for the rules' look-ups
   bool installEnabled_ = false;
   bool pauseEnabled_ = false;
   bool chkAllChecked_ = true;
-  std::u16string chkAllCaption_ = u"Alles";
-  std::u16string installCaption_ = u"Installieren";
-  std::u16string pauseCaption_ = u"Pause";
+  std::u16string chkAllCaption_;
+  std::u16string installCaption_;
+  std::u16string pauseCaption_;
   std::uint64_t stopRequests_ = 0;
   struct ControlSubscription {
     int Token;

@@ -11,11 +11,13 @@
 #include <functional>
 #include <string>
 
+#include "installer/texts/message_table.h"
+
 // The texts of the message table that the run reads. The window fills them from its message
-// table when the run starts; the defaults are the built-in German ones.
+// table when the run starts; the defaults are the table's built-in German ones.
 struct RunTexts {
-  std::u16string Finished = u"Fertig";                            // "msg_fin"
-  std::u16string FailedPrefix = u"Fehlgeschlagen. Fehlercode:";   // "msg_err_failed"
+  std::u16string Finished = TMessageTable::DefaultText(MessageKey::Fin);
+  std::u16string FailedPrefix = TMessageTable::DefaultText(MessageKey::ErrFailed);
 };
 
 // Width of the name column in the log pane, in pixels.

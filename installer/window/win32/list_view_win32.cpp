@@ -32,7 +32,7 @@ const ListColumn kDetailViewColumns[8] = {
     {L"param", 50, 0, 0},  {L"desc", 50, 0, 0},    {L"prereq", 50, 0, 0}, {L"debug", 50, 0, 0},
 };
 
-ListViewMirror::ListViewMirror(HWND control, ListView& model, const ListColumn (&columns)[8], int (*scale)(HWND, int))
+ListViewMirror::ListViewMirror(HWND control, ListModel& model, const ListColumn (&columns)[8], int (*scale)(HWND, int))
     : control_(control), model_(model), columns_(columns), scale_(scale) {
   MirrorScope scope(mirroring_);
   ListView_SetExtendedListViewStyle(control_, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
@@ -47,7 +47,7 @@ ListViewMirror::ListViewMirror(HWND control, ListView& model, const ListColumn (
   }
   for (int g = 0; g < model_.GroupCount(); ++g) AddGroup(g);
   for (int r = 0; r < model_.Count(); ++r) InsertRow(r);
-  token_ = model_.Subscribe([this](ListView&, const ListEvent& event) { OnModelChange(event); });
+  token_ = model_.Subscribe([this](ListModel&, const ListEvent& event) { OnModelChange(event); });
 }
 
 ListViewMirror::~ListViewMirror() { model_.Unsubscribe(token_); }

@@ -1,6 +1,6 @@
-// A Win32 list-view control (report style, check boxes, group view) that mirrors one ListView of
+// A Win32 list-view control (report style, check boxes, group view) that mirrors one ListModel of
 // the model. The model is the truth: rows, groups and check marks flow from it into the control.
-// A user's click on a check box goes the other way, as ListView::SetChecked, so that the check
+// A user's click on a check box goes the other way, as ListModel::SetChecked, so that the check
 // rules run exactly as for every other change; the mirroring that follows does not loop back.
 #pragma once
 
@@ -31,13 +31,13 @@ class ListViewMirror {
 public:
   // Configures the control (extended styles, group view, columns scaled by scale(design pixels))
   // and shows the model's current rows and groups in it.
-  ListViewMirror(HWND control, ListView& model, const ListColumn (&columns)[8], int (*scale)(HWND, int));
+  ListViewMirror(HWND control, ListModel& model, const ListColumn (&columns)[8], int (*scale)(HWND, int));
   ~ListViewMirror();
   ListViewMirror(const ListViewMirror&) = delete;
   ListViewMirror& operator=(const ListViewMirror&) = delete;
 
   HWND Handle() const { return control_; }
-  ListView& Model() const { return model_; }
+  ListModel& Model() const { return model_; }
 
   // LVN_ITEMCHANGED of the control: a check box the user changed becomes a change of the model.
   void OnItemChanged(const NMLISTVIEW& change);
@@ -59,7 +59,7 @@ private:
   int DisplayGroup(int group);
 
   HWND control_;
-  ListView& model_;
+  ListModel& model_;
   const ListColumn (&columns_)[8];
   int (*scale_)(HWND, int);
   int token_ = 0;

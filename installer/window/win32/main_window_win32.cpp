@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "sysinfo/errors.h"
+#include "installer/texts/message_table.h"
 #include "installer/window/win32/funktionen.h"
 #include "installer/window/win32/main_window_layout_win32.h"
 #include "installer/window/run/message_box.h"
@@ -284,7 +285,8 @@ void TfrmGUI::btnPauseClick() {
 
 void TfrmGUI::TimerFinish() {
   if (env_.Countdown && env_.CountdownSeconds) {
-    ::TimerFinish(*env_.Countdown, *env_.CountdownSeconds, Message(u"msg_pause", u"Pause"), *this);
+    const std::u16string pause = Message(u"msg_pause", TMessageTable::DefaultText(MessageKey::Pause));
+    ::TimerFinish(*env_.Countdown, *env_.CountdownSeconds, pause, *this);
   }
 }
 

@@ -13,16 +13,16 @@ std::array<std::u16string, kSubItemCount> Items(const std::u16string& name, cons
   return {name, id, u"", u"", u"", u"", u"0"};
 }
 
-class ListViewTest : public ::testing::Test {
+class ListModelTest : public ::testing::Test {
 protected:
   FakePlatform machine;
   ScopedPlatform scoped{machine};
-  ListView view;
+  ListModel view;
 };
 
-TEST_F(ListViewTest, ReportsCheckChangesOnlyWhenTheStateChanges) {
+TEST_F(ListModelTest, ReportsCheckChangesOnlyWhenTheStateChanges) {
   std::vector<std::pair<ListChange, int>> seen;
-  view.Subscribe([&](ListView&, const ListEvent& e) { seen.emplace_back(e.Kind, e.Index); });
+  view.Subscribe([&](ListModel&, const ListEvent& e) { seen.emplace_back(e.Kind, e.Index); });
   view.AddRow(u"50;;a", -1, Items(u"A"));
   view.SetChecked(0, false);  // already unchecked
   view.SetChecked(0, true);
@@ -34,15 +34,15 @@ TEST_F(ListViewTest, ReportsCheckChangesOnlyWhenTheStateChanges) {
   EXPECT_EQ(view.CheckedCount(), 0);
 }
 
-TEST_F(ListViewTest, NestedChangesReachEveryListener) {
+TEST_F(ListModelTest, NestedChangesReachEveryListener) {
   view.AddRow(u"a", -1, Items(u"A"));
   view.AddRow(u"b", -1, Items(u"B"));
   // The first listener checks row 1 whenever row 0 gets checked; the second must see both.
-  view.Subscribe([](ListView& v, const ListEvent& e) {
+  view.Subscribe([](ListModel& v, const ListEvent& e) {
     if (e.Kind == ListChange::CheckChanged && e.Index == 0) v.SetChecked(1, v.Checked(0));
   });
   std::vector<int> checkedRows;
-  view.Subscribe([&](ListView&, const ListEvent& e) {
+  view.Subscribe([&](ListModel&, const ListEvent& e) {
     if (e.Kind == ListChange::CheckChanged) checkedRows.push_back(e.Index);
   });
   view.SetChecked(0, true);
@@ -50,15 +50,15 @@ TEST_F(ListViewTest, NestedChangesReachEveryListener) {
   EXPECT_EQ(view.CheckedCount(), 2);
 }
 
-TEST_F(ListViewTest, UnsubscribedListenersHearNothing) {
+TEST_F(ListModelTest, UnsubscribedListenersHearNothing) {
   int calls = 0;
-  const int token = view.Subscribe([&](ListView&, const ListEvent&) { ++calls; });
+  const int token = view.Subscribe([&](ListModel&, const ListEvent&) { ++calls; });
   view.Unsubscribe(token);
   view.AddRow(u"a", -1, Items(u"A"));
   EXPECT_EQ(calls, 0);
 }
 
-TEST_F(ListViewTest, SortsByCaptionKeepingEqualCaptionsInLoadOrder) {
+TEST_F(ListModelTest, SortsByCaptionKeepingEqualCaptionsInLoadOrder) {
   // Priorities compare as text: 100 before 50 before 9.
   view.AddRow(u"50;G;b", -1, Items(u"first b"));
   view.AddRow(u"9;G;a", -1, Items(u"nine"));
@@ -74,7 +74,7 @@ TEST_F(ListViewTest, SortsByCaptionKeepingEqualCaptionsInLoadOrder) {
   EXPECT_EQ(view.Row(3).Name(), u"second b");
 }
 
-TEST_F(ListViewTest, FindsRowsByNameWithoutRegardToCase) {
+TEST_F(ListModelTest, FindsRowsByNameWithoutRegardToCase) {
   view.AddRow(u"2", -1, Items(u"Visual Ärger"));
   view.AddRow(u"1", -1, Items(u"visual ärger"));
   view.AddRow(u"3", -1, Items(u"Other"));
@@ -90,7 +90,7 @@ TEST_F(ListViewTest, FindsRowsByNameWithoutRegardToCase) {
   EXPECT_EQ(view.FindByName(u"visual ärger"), 1);
 }
 
-TEST_F(ListViewTest, GroupsAreNumberedByPositionAndFoundByExactHeader) {
+TEST_F(ListModelTest, GroupsAreNumberedByPositionAndFoundByExactHeader) {
   EXPECT_EQ(view.AddGroup(u"Runtimes"), 0);
   EXPECT_EQ(view.AddGroup(u"Tools"), 1);
   EXPECT_EQ(view.FindGroup(u"Tools"), 1);
@@ -104,7 +104,7 @@ TEST_F(ListViewTest, GroupsAreNumberedByPositionAndFoundByExactHeader) {
   EXPECT_THROW(view.SetGroupHeader(5, u"x"), std::out_of_range);
 }
 
-TEST_F(ListViewTest, RefusesRowIndicesOutOfRange) {
+TEST_F(ListModelTest, RefusesRowIndicesOutOfRange) {
   view.AddRow(u"a", -1, Items(u"A"));
   EXPECT_THROW(view.Row(1), std::out_of_range);
   EXPECT_THROW(view.SetChecked(-1, true), std::out_of_range);

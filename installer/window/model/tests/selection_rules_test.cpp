@@ -39,13 +39,13 @@ void AddPackage(SelectionLists& lists, const Package& p) {
   }
 }
 
-std::u16string Marks(const ListView& view) {
+std::u16string Marks(const ListModel& view) {
   std::u16string out;
   for (int i = 0; i < view.Count(); ++i) out += view.Checked(i) ? u'x' : u'.';
   return out;
 }
 
-std::vector<int> RowsWithId(const ListView& view, const std::u16string& id) {
+std::vector<int> RowsWithId(const ListModel& view, const std::u16string& id) {
   std::vector<int> rows;
   for (int i = 0; i < view.Count(); ++i)
     if (view.Row(i).Id() == id) rows.push_back(i);
@@ -235,7 +235,7 @@ TEST_F(SelectionRulesTest, LongPrerequisiteChainsDoNotExhaustTheStack) {
 TEST_F(SelectionRulesTest, TheGuardReopensWhenAnObserverFails) {
   Load({{u"a", u"A", u""}, {u"b", u"B", u"a"}});
   bool fail = true;
-  lists.InstallListDetail.Subscribe([&](ListView&, const ListEvent& e) {
+  lists.InstallListDetail.Subscribe([&](ListModel&, const ListEvent& e) {
     if (fail && e.Kind == ListChange::CheckChanged) throw std::runtime_error("view gone");
   });
   EXPECT_THROW(lists.InstallList.SetChecked(0, false), std::runtime_error);
@@ -281,6 +281,19 @@ TEST_F(SelectionRulesTest, GroupsAreSharedByNumberAndAnEmptyNameHasNone) {
   ASSERT_EQ(lists.InstallList.GroupCount(), 3);
   for (int g = 0; g < 3; ++g) EXPECT_EQ(lists.InstallList.GroupHeader(g), lists.InstallListDetail.GroupHeader(g));
   EXPECT_EQ(SelectionLists::GetListItemIDX(nullptr, u"x"), -1);
+}
+
+TEST_F(SelectionRulesTest, CaptionsAreTheFormsInitialOnesUntilTheTranslationsSetThem) {
+  EXPECT_EQ(lists.ChkAllCaption(), u"Alles");
+  EXPECT_EQ(lists.InstallCaption(), u"Installieren");
+  EXPECT_EQ(lists.PauseCaption(), u"Pause");
+  std::vector<ControlChange> changes;
+  lists.SubscribeControls([&](ControlChange change) { changes.push_back(change); });
+  lists.SetCaptions(u"Alle", u"Install", u"Halt");
+  EXPECT_EQ(changes, std::vector<ControlChange>{ControlChange::CaptionsChanged});
+  EXPECT_EQ(lists.ChkAllCaption(), u"Alle");
+  EXPECT_EQ(lists.InstallCaption(), u"Install");
+  EXPECT_EQ(lists.PauseCaption(), u"Halt");
 }
 
 TEST_F(SelectionRulesTest, AClickShowsTheDescriptionOfTheSelectedRow) {

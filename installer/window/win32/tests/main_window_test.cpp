@@ -223,7 +223,7 @@ TEST_F(MainWindowTest, GroupsHaveTheSameNumbersInBothViews) {
     const ViewLog& told = ViewLogs()[view];
     const std::vector<std::pair<int, std::wstring>> groups = {{0, L"Werkzeuge"}, {1, L"Laufzeiten"}};
     EXPECT_EQ(told.Groups, groups);
-    const ListView& model = view == form->InstallList ? form->Lists.InstallList : form->Lists.InstallListDetail;
+    const ListModel& model = view == form->InstallList ? form->Lists.InstallList : form->Lists.InstallListDetail;
     ASSERT_EQ(static_cast<int>(told.RowGroups.size()), model.Count());
     for (int row = 0; row < model.Count(); ++row) EXPECT_EQ(told.RowGroups[row], model.Row(row).Group) << "row " << row;
     // Where the control keeps groups itself (Windows; Wine's list view ignores them), ask it too.

@@ -1,4 +1,4 @@
-// RowList: a short list of row indices that keeps its first two entries inside itself.
+// RowIndices: a short list of row indices that keeps its first two entries inside itself.
 //
 // The check rules keep, per id, the rows that carry it or name it as their prerequisite. Most ids
 // name one or two rows, so with the entries inline an id's lists sit next to its counters in one
@@ -10,14 +10,14 @@
 #include <cstdint>
 #include <utility>
 
-class RowList {
+class RowIndices {
 public:
-  RowList() = default;
-  RowList(RowList&& other) noexcept : size_(other.size_), capacity_(other.capacity_), storage_(other.storage_) {
+  RowIndices() = default;
+  RowIndices(RowIndices&& other) noexcept : size_(other.size_), capacity_(other.capacity_), storage_(other.storage_) {
     other.size_ = 0;
     other.capacity_ = kInline;
   }
-  RowList& operator=(RowList&& other) noexcept {
+  RowIndices& operator=(RowIndices&& other) noexcept {
     if (this != &other) {
       Release();
       size_ = std::exchange(other.size_, 0);
@@ -26,9 +26,9 @@ public:
     }
     return *this;
   }
-  RowList(const RowList&) = delete;
-  RowList& operator=(const RowList&) = delete;
-  ~RowList() { Release(); }
+  RowIndices(const RowIndices&) = delete;
+  RowIndices& operator=(const RowIndices&) = delete;
+  ~RowIndices() { Release(); }
 
   void push_back(int row) {
     if (size_ == capacity_) Grow();

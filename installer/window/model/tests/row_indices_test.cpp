@@ -1,4 +1,4 @@
-#include "installer/window/model/row_list.h"
+#include "installer/window/model/row_indices.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 
 namespace {
 
-std::vector<int> Contents(const RowList& list) { return {list.begin(), list.end()}; }
+std::vector<int> Contents(const RowIndices& list) { return {list.begin(), list.end()}; }
 
-RowList Filled(int count) {
-  RowList list;
+RowIndices Filled(int count) {
+  RowIndices list;
   for (int i = 0; i < count; ++i) list.push_back(10 * i);
   return list;
 }
@@ -24,9 +24,9 @@ std::vector<int> Expected(int count) {
 // Lengths on both sides of the inline room, and ones that grow the heap block more than once.
 const int kLengths[] = {0, 1, 2, 3, 4, 5, 17};
 
-TEST(RowListTest, KeepsEveryEntryInOrder) {
+TEST(RowIndicesTest, KeepsEveryEntryInOrder) {
   for (int count : kLengths) {
-    const RowList list = Filled(count);
+    const RowIndices list = Filled(count);
     EXPECT_EQ(Contents(list), Expected(count)) << "length " << count;
     EXPECT_EQ(list.size(), static_cast<std::size_t>(count)) << "length " << count;
     EXPECT_EQ(list.empty(), count == 0) << "length " << count;
@@ -36,25 +36,25 @@ TEST(RowListTest, KeepsEveryEntryInOrder) {
   }
 }
 
-TEST(RowListTest, MovingHandsOverTheEntriesAndEmptiesTheSource) {
+TEST(RowIndicesTest, MovingHandsOverTheEntriesAndEmptiesTheSource) {
   for (int count : kLengths) {
-    RowList source = Filled(count);
-    RowList constructed(std::move(source));
+    RowIndices source = Filled(count);
+    RowIndices constructed(std::move(source));
     EXPECT_EQ(Contents(constructed), Expected(count)) << "length " << count;
     EXPECT_TRUE(source.empty()) << "length " << count;
     source.push_back(7);  // a moved-from list is usable again
     EXPECT_EQ(Contents(source), std::vector<int>{7}) << "length " << count;
 
-    RowList assigned = Filled(5);  // on the heap before the assignment: its block is freed
+    RowIndices assigned = Filled(5);  // on the heap before the assignment: its block is freed
     assigned = std::move(constructed);
     EXPECT_EQ(Contents(assigned), Expected(count)) << "length " << count;
     EXPECT_TRUE(constructed.empty()) << "length " << count;
   }
 }
 
-TEST(RowListTest, ClearedListsTakeNewEntries) {
+TEST(RowIndicesTest, ClearedListsTakeNewEntries) {
   for (int count : kLengths) {
-    RowList list = Filled(count);
+    RowIndices list = Filled(count);
     list.clear();
     EXPECT_TRUE(list.empty()) << "length " << count;
     for (int i = 0; i < 3; ++i) list.push_back(i + 1);
