@@ -6,7 +6,7 @@
 
 #include "errors.h"
 #include "file_search.h"
-#include "funktionen.h"
+#include "run_and_wait_win32.h"
 #include "gui_module_win32.h"
 #include "load_screen_win32.h"
 #include "main_window_win32.h"

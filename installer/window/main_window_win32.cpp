@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "errors.h"
-#include "funktionen.h"
+#include "run_and_wait_win32.h"
 #include "message_box.h"
 #include "platform.h"
 #include "system_library_win32.h"

@@ -13,7 +13,7 @@ korvel_warnings(korvel_run)
 
 if(WIN32)
   add_library(korvel_run_win32 STATIC
-    funktionen_win32.cpp
+    run_and_wait_win32.cpp
     pause_timer_win32.cpp
     save_file_win32.cpp
     run_system_win32.cpp)

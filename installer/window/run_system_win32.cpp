@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "funktionen.h"
+#include "run_and_wait_win32.h"
 #include "save_file.h"
 
 void TerminateApplication() { PostQuitMessage(0); }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "errors.h"
-#include "funktionen.h"
+#include "run_and_wait_win32.h"
 #include "gui_test_support.h"
 #include "load_screen_win32.h"
 #include "main_window_win32.h"

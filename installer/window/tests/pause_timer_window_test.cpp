@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "errors.h"
-#include "funktionen.h"
+#include "run_and_wait_win32.h"
 #include "pause_timer_win32.h"
 #include "win32_test_support.h"
 

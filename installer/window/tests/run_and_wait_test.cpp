@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "errors.h"
-#include "funktionen.h"
+#include "run_and_wait_win32.h"
 #include "install_run.h"
 #include "pause_timer_win32.h"
 #include "run_system_win32.h"

@@ -1,4 +1,4 @@
-#include "funktionen.h"
+#include "run_and_wait_win32.h"
 
 #include <memory>
 #include <vector>
