@@ -6,7 +6,6 @@
 
 #include "errors.h"
 #include "file_search.h"
-#include "run_and_wait_win32.h"
 #include "gui_module_win32.h"
 #include "load_screen_win32.h"
 #include "main_window_win32.h"
@@ -75,7 +74,7 @@ int RunProgram() {
   load.LoadTranslations = [](SelectionLists& lists) { LoadTranslations(lists); };
   load.MessageText = MessageText;
 
-  Win32RunSystem system([](const std::u16string& path) { return ExpandEnvironment(path); });
+  Win32RunSystem system;
   GuiEnvironment environment;
   environment.Countdown = &CountdownTimer();
   environment.CountdownSeconds = &RunOptions.CountdownSeconds;

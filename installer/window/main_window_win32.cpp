@@ -5,8 +5,9 @@
 
 #include <stdexcept>
 
+#include "controls_win32.h"
 #include "errors.h"
-#include "run_and_wait_win32.h"
+#include "message_loop_win32.h"
 #include "message_box.h"
 #include "platform.h"
 #include "system_library_win32.h"

@@ -1,7 +1,7 @@
 #include "pause_timer_win32.h"
 
 #include "errors.h"
-#include "run_and_wait_win32.h"
+#include "message_loop_win32.h"
 
 namespace {
 

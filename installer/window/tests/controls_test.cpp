@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run_and_wait_win32.h"
+#include "controls_win32.h"
 
 namespace {
 

@@ -3,11 +3,27 @@
 #include <gtest/gtest.h>
 
 #include "errors.h"
-#include "run_and_wait_win32.h"
 #include "pause_timer_win32.h"
+#include "platform_win32.h"
 #include "win32_test_support.h"
 
 namespace {
+
+// The real platform with its message boxes recorded instead of shown.
+class QuietPlatform : public Win32Platform {
+public:
+  struct Box {
+    WindowRef Owner;
+    std::u16string Text, Caption;
+    std::uint32_t Style;
+  };
+  std::vector<Box> Boxes;
+  int ShowMessage(WindowRef owner, const std::u16string& text, const std::u16string& caption,
+                  std::uint32_t style) override {
+    Boxes.push_back({owner, text, caption, style});
+    return IDOK;
+  }
+};
 
 TEST(PauseTimerWindow, TicksArriveThroughTheMessageLoopAndTheWindowGoesWithTheTimer) {
   auto host = std::make_unique<WindowTimerHost>();
@@ -50,17 +66,19 @@ TEST(PauseTimerWindow, APausedTimerResumesAndTicksAgain) {
   EXPECT_EQ(timer->Delay(), 40u);
 }
 
-TEST(PauseTimerWindow, AnErrorInsideATickGoesToTheReporter) {
-  std::vector<std::string> reported;
-  SetExceptionReporter([&](const std::exception& error) { reported.push_back(error.what()); });
+TEST(PauseTimerWindow, AnErrorInsideATickIsReportedInAnErrorBoxAndTheTimerTicksOn) {
+  QuietPlatform platform;
+  ScopedPlatform installed(platform);
   auto timer = CreatePauseTimer();
   timer->SetInterval(20);
   timer->SetOnTimer([](TPauseTimer&) -> void { throw EOutOfResources(u"Timer Error"); });
-  EXPECT_TRUE(PumpUntil([&] { return reported.size() >= 2; }));
+  EXPECT_TRUE(PumpUntil([&] { return platform.Boxes.size() >= 2; }));
   timer.reset();
-  SetExceptionReporter(nullptr);
-  ASSERT_FALSE(reported.empty());
-  EXPECT_EQ(reported[0], "Timer Error");
+  ASSERT_FALSE(platform.Boxes.empty());
+  EXPECT_EQ(ToUtf8(platform.Boxes[0].Text), "Timer Error");
+  EXPECT_EQ(ToUtf8(platform.Boxes[0].Caption), "Fehler");
+  EXPECT_EQ(platform.Boxes[0].Style, static_cast<std::uint32_t>(MB_OK | MB_ICONERROR));
+  EXPECT_EQ(platform.Boxes[0].Owner, 0u);
 }
 
 }  // namespace
