@@ -6,6 +6,7 @@ korvel_add_gtest(NAME run_logic_test
     ${CMAKE_CURRENT_LIST_DIR}/install_run_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/pause_timer_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/save_file_rules_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/save_file_logic_test.cpp
   LIBS korvel_run korvel_fake_platform)
 
 if(WIN32)
