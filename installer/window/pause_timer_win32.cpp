@@ -31,8 +31,6 @@ WindowTimerHost::~WindowTimerHost() {
   DestroyWindow(window_);
 }
 
-std::uint32_t WindowTimerHost::TickCount() { return GetTickCount(); }
-
 void WindowTimerHost::KillTimer() { ::KillTimer(window_, kTimerId); }
 
 bool WindowTimerHost::SetTimer(std::uint32_t milliseconds) {

@@ -81,4 +81,22 @@ TEST(PauseTimerWindow, AnErrorInsideATickIsReportedInAnErrorBoxAndTheTimerTicksO
   EXPECT_EQ(platform.Boxes[0].Owner, 0u);
 }
 
+TEST(PauseTimerWindow, PauseAndResumeReadTheInstalledPlatformsClock) {
+  // Only the clock is replaced; the hidden window and its system timer stay real.
+  class Clock : public Win32Platform {
+  public:
+    std::uint32_t Now = 5000;
+    std::uint32_t TickCount() override { return Now; }
+  } clock;
+  ScopedPlatform installed(clock);
+  auto timer = CreatePauseTimer();
+  timer->SetInterval(60000);
+  timer->SetOnTimer([](TPauseTimer&) {});
+  EXPECT_EQ(timer->StartTick(), 5000u);
+  clock.Now = 5000 + 45000;
+  timer->Pause();
+  timer->Resume();
+  EXPECT_EQ(timer->Delay(), 15000u);
+}
+
 }  // namespace
