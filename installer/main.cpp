@@ -6,7 +6,6 @@
 
 #include "sysinfo/errors.h"
 #include "installer/startup/file_search.h"
-#include "installer/window/win32/funktionen.h"
 #include "installer/window/win32/gui_module_win32.h"
 #include "installer/startup/win32/load_screen_win32.h"
 #include "installer/window/win32/main_window_win32.h"
@@ -75,7 +74,7 @@ int RunProgram() {
   load.LoadTranslations = [](SelectionLists& lists) { LoadTranslations(lists); };
   load.MessageText = MessageText;
 
-  Win32RunSystem system([](const std::u16string& path) { return ExpandEnvironment(path); });
+  Win32RunSystem system;
   GuiEnvironment environment;
   environment.Countdown = &CountdownTimer();
   environment.CountdownSeconds = &RunOptions.CountdownSeconds;

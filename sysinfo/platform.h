@@ -1,9 +1,13 @@
 // The one seam between Korvel's portable core and the operating system.
 //
-// Nothing in xml/, sysinfo/ (apart from its *_win32.cpp files), installer/startup/ or the list
-// model of installer/window/ includes <windows.h>. Everything the core asks of the system is
-// declared here, grouped by what it acts on, each with what it yields when the system says no.
-// Two implementations exist: Win32Platform (platform_win32.cpp), the real one, and FakePlatform
+// Nothing in xml/, sysinfo/ (apart from its *_win32.cpp files), installer/startup/ or the
+// portable files of installer/window/ includes <windows.h>. Everything Korvel asks of the system
+// is declared here, grouped by what it acts on, each with what it yields when the system says
+// no: files and the log file, environment, processes, system information, text, registry,
+// dialogs, time. What stays outside is the Win32 machinery itself: windows and their message
+// loop, the thread that watches a started program, binding DLLs from the system directory at
+// start-up (system_library_win32.h), and Ferrundel's trust services. Two implementations
+// exist: Win32Platform (platform_win32.h/.cpp), the real one, and FakePlatform
 // (fake_platform.h), an in-memory machine for the native tests.
 //
 // All text is UTF-16. Paths are Windows paths with backslashes; the core never normalises them
@@ -13,8 +17,12 @@
 // a NUL as U+FFFD.
 //
 // The core reaches the seam through Platform::Current(), the process-wide instance. Programs
-// install the Win32 one at their very start; tests install a FakePlatform for their lifetime
-// with ScopedPlatform. Nothing else about the machine is global.
+// install the Win32 one at their very start; tests install their own for their lifetime with
+// ScopedPlatform: a FakePlatform, or a subclass of Win32Platform that watches or replaces a few
+// entries (the programs a run starts, the message boxes it shows) and leaves the rest to the
+// system. The application's one piece of state, whether it is ending, lives in the installed
+// object too, so each test starts with an application that is not. Nothing else about the
+// machine is global.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +41,36 @@ public:
   virtual void Seek(std::uint64_t offset) = 0;
   // Reads up to count bytes; returns how many were read, 0 at the end.
   virtual std::size_t Read(void* buffer, std::size_t count) = 0;
+};
+
+// A file created for writing (CreateForWriting). Destroying it closes the file.
+class WriteStream {
+public:
+  virtual ~WriteStream() = default;
+  // Writes count bytes in pieces; returns how many were written before the system refused one.
+  virtual std::size_t Write(const void* data, std::size_t count) = 0;
+  // Sets the file's creation, last-access and last-write times to fileTime (100 ns since
+  // 1601-01-01, UTC); a refusal changes nothing and is not reported.
+  virtual void SetTimes(std::uint64_t fileTime) = 0;
+};
+
+// A program started by StartProcess. Destroying it closes the system's handles of the program,
+// its first thread's before its process's; the program itself runs on.
+class StartedProcess {
+public:
+  virtual ~StartedProcess() = default;
+  // The process as the system refers to it (its HANDLE on Windows), to wait on with the
+  // system's wait functions; valid as long as this object lives.
+  virtual std::uintptr_t Handle() = 0;
+  // The program's exit code: STILL_ACTIVE (259) while it runs, 0 when the system cannot tell.
+  virtual std::uint32_t ExitCode() = 0;
+};
+
+// What StartProcess yields: the started program, or none and the system error that kept it
+// from starting (0 when the system named none).
+struct ProcessStart {
+  std::unique_ptr<StartedProcess> Process;
+  std::uint32_t Error = 0;
 };
 
 struct DirectoryEntry {
@@ -65,8 +103,6 @@ public:
   // ---- Files and directories ----
   // True when a file (not a directory) exists at path; false on any failure.
   virtual bool FileExists(const std::u16string& path) = 0;
-  // True when a directory exists at path.
-  virtual bool DirectoryExists(const std::u16string& path) = 0;
   // Opens for reading, sharing with readers but not writers. Raises EFOpenError with the
   // message "Datei <path> kann nicht geöffnet werden. <system text>" when that fails.
   virtual std::unique_ptr<ReadStream> OpenRead(const std::u16string& path) = 0;
@@ -78,6 +114,22 @@ public:
   virtual std::u16string DirectoryIdentity(const std::u16string& path) = 0;
   // The version strings of a file's version resource; both empty when there are none.
   virtual VersionStrings ReadVersionStrings(const std::u16string& path) = 0;
+  // GetDriveTypeW of a drive root ("C:\"): 0 unknown, 1 no such root, 2 removable, 3 fixed,
+  // 4 network, 5 CD, 6 RAM disk.
+  virtual std::uint32_t DriveType(const std::u16string& root) = 0;
+  // The process's current directory, without a trailing backslash unless it is a drive's root;
+  // empty when the system cannot tell.
+  virtual std::u16string CurrentDirectory() = 0;
+  // Creates one directory (its parent must exist). Nothing is reported: an existing directory
+  // stays, and a refusal shows when a file is created in it.
+  virtual void MakeDirectory(const std::u16string& path) = 0;
+  // True when something has that name and cannot be opened for reading and writing without
+  // sharing: another program holds the file open, access is denied, or it is a directory (any
+  // user may create folders in a drive's root). False when nothing has that name.
+  virtual bool FileInUse(const std::u16string& path) = 0;
+  // Creates or empties a file for reading and writing, shared with no one. Raises EFCreateError
+  // with the message "Datei <path> kann nicht erstellt werden. <system text>" when that fails.
+  virtual std::unique_ptr<WriteStream> CreateForWriting(const std::u16string& path) = 0;
 
   // ---- Environment and process ----
   // ExpandEnvironmentStringsW into a 32768-unit buffer, without the NUL, untrimmed. Undefined
@@ -95,10 +147,26 @@ public:
   virtual bool HoldKernelLibrary() = 0;
   // Releases what HoldKernelLibrary loaded; does nothing when nothing is held.
   virtual void ReleaseKernelLibrary() = 0;
+  // GetLastError: the calling thread's last system error, 0 when there is none.
+  virtual std::uint32_t LastSystemError() = 0;
   // Switches WOW64 file-system redirection off for the calling thread, for the rest of the
   // process (Wow64DisableWow64FsRedirection of the already loaded kernel32.dll, looked up at run
   // time); false when kernel32 is not loaded, the function is missing or the call is refused.
   virtual bool DisableFileSystemRedirection() = 0;
+
+  // ---- Processes ----
+  // CreateProcessW of commandLine (applicationName empty: the line's first token names the
+  // program) with these creation flags and STARTF_USESHOWWINDOW with showWindow, no security
+  // attributes, no inherited handles, the caller's environment and current directory. A
+  // command line or name that holds a NUL is not started: error 87 (ERROR_INVALID_PARAMETER).
+  virtual ProcessStart StartProcess(const std::u16string& applicationName, const std::u16string& commandLine,
+                                    std::uint32_t creationFlags, std::uint16_t showWindow) = 0;
+
+  // ---- The application ----
+  // True once the application has been asked to end: the message steps (message_loop_win32.h)
+  // mark it when they meet the WM_QUIT that closing the main window posts. It never goes back.
+  bool ApplicationTerminating() const { return terminating_; }
+  void MarkApplicationTerminating() { terminating_ = true; }
 
   // ---- System information ----
   // GetVersionExW with the extended record (major, minor, build always; the rest 0 on failure).
@@ -136,6 +204,11 @@ public:
   virtual std::uint32_t TickCount() = 0;
   // The current UTC time as a file time (100 ns since 1601-01-01).
   virtual std::uint64_t UtcFileTime() = 0;
+  // Suspends the calling thread for at least this long; handles no messages meanwhile.
+  virtual void Sleep(std::uint32_t milliseconds) = 0;
+
+private:
+  bool terminating_ = false;
 };
 
 // Installs a platform for the lifetime of this object and restores the previous one after.

@@ -167,11 +167,6 @@ bool FakePlatform::FileExists(const std::u16string& path) {
   return node && !node->IsDirectory;
 }
 
-bool FakePlatform::DirectoryExists(const std::u16string& path) {
-  const Node* node = Find(path);
-  return node && node->IsDirectory;
-}
-
 std::unique_ptr<ReadStream> FakePlatform::OpenRead(const std::u16string& path) {
   const Node* node = Find(path);
   std::u16string reason;
@@ -202,12 +197,116 @@ std::optional<std::vector<DirectoryEntry>> FakePlatform::ListDirectory(const std
 }
 
 std::u16string FakePlatform::DirectoryIdentity(const std::u16string& path) {
-  return DirectoryExists(path) ? Resolve(Key(path)) : std::u16string();
+  const Node* node = Find(path);
+  return node && node->IsDirectory ? Resolve(Key(path)) : std::u16string();
 }
 
 VersionStrings FakePlatform::ReadVersionStrings(const std::u16string& path) {
   const Node* node = Find(path);
   return node && node->Versions ? *node->Versions : VersionStrings{};
+}
+
+std::optional<std::string> FakePlatform::FileBytes(const std::u16string& path) {
+  const Node* node = Find(path);
+  if (!node || node->IsDirectory) return std::nullopt;
+  return node->Bytes ? *node->Bytes : std::string();
+}
+
+std::uint64_t FakePlatform::FileTimes(const std::u16string& path) {
+  const Node* node = Find(path);
+  return node && !node->IsDirectory ? node->Times : 0;
+}
+
+std::uint32_t FakePlatform::DriveType(const std::u16string& root) {
+  if (root.empty()) return 1;
+  const auto it = DriveTypes.find(FakeLower(root[0]));
+  return it == DriveTypes.end() ? 1 : it->second;
+}
+
+void FakePlatform::MakeDirectory(const std::u16string& path) {
+  const std::u16string key = Resolve(Key(path));
+  const std::u16string parent = ParentOf(key);
+  // A drive is never made, and like the system this makes one level only.
+  if (parent.empty() || nodes_.count(key)) return;
+  const auto up = nodes_.find(parent);
+  if (up == nodes_.end() || !up->second->IsDirectory) return;
+  Node& node = Slot(key);
+  node.Name = LastComponent(path);
+  node.IsDirectory = true;
+}
+
+bool FakePlatform::FileInUse(const std::u16string& path) {
+  const Node* node = Find(path);
+  return node && (node->IsDirectory || node->LockedForWriting);
+}
+
+// Writes into the file's node; each write replaces the bytes that streams opened before see.
+class FakePlatform::FileWriter : public WriteStream {
+public:
+  FileWriter(FakePlatform& machine, std::u16string key) : machine_(machine), key_(std::move(key)) {}
+  std::size_t Write(const void* data, std::size_t count) override {
+    Node* node = Target();
+    if (!node) return 0;
+    auto bytes = std::make_shared<std::string>(node->Bytes ? *node->Bytes : std::string());
+    bytes->append(static_cast<const char*>(data), count);
+    node->Bytes = std::move(bytes);
+    return count;
+  }
+  void SetTimes(std::uint64_t fileTime) override {
+    if (Node* node = Target()) node->Times = fileTime;
+  }
+
+private:
+  Node* Target() {
+    const auto it = machine_.nodes_.find(key_);
+    return it == machine_.nodes_.end() || it->second->IsDirectory ? nullptr : it->second.get();
+  }
+  FakePlatform& machine_;
+  std::u16string key_;
+};
+
+std::unique_ptr<WriteStream> FakePlatform::CreateForWriting(const std::u16string& path) {
+  const std::u16string key = Resolve(Key(path));
+  const auto up = nodes_.find(ParentOf(key));
+  const auto it = nodes_.find(key);
+  std::u16string reason;
+  if (up == nodes_.end() || !up->second->IsDirectory) reason = u"Das System kann den angegebenen Pfad nicht finden";
+  else if (it != nodes_.end() && it->second->IsDirectory) reason = u"Zugriff verweigert";
+  else if (it != nodes_.end() && it->second->LockedForWriting)
+    reason = u"Der Prozess kann nicht auf die Datei zugreifen, da sie von einem anderen Prozess verwendet wird";
+  if (!reason.empty()) throw EFCreateError(u"Datei " + path + u" kann nicht erstellt werden. " + reason);
+  Node& node = Slot(key);
+  node.Name = LastComponent(path);
+  node.IsDirectory = false;
+  node.Bytes = std::make_shared<const std::string>();
+  node.Times = 0;
+  return std::make_unique<FileWriter>(*this, key);
+}
+
+namespace {
+
+class FakeProcess : public StartedProcess {
+public:
+  explicit FakeProcess(std::uint32_t exitCode) : exitCode_(exitCode) {}
+  std::uintptr_t Handle() override { return 0; }
+  std::uint32_t ExitCode() override { return exitCode_; }
+
+private:
+  std::uint32_t exitCode_;
+};
+
+}  // namespace
+
+ProcessStart FakePlatform::StartProcess(const std::u16string& applicationName, const std::u16string& commandLine,
+                                        std::uint32_t creationFlags, std::uint16_t showWindow) {
+  Started.push_back({applicationName, commandLine, creationFlags, showWindow});
+  if (StartError != 0) return {nullptr, StartError};
+  return {std::make_unique<FakeProcess>(ProgramExitCode), 0};
+}
+
+void FakePlatform::Sleep(std::uint32_t milliseconds) {
+  Tick += milliseconds;
+  FileTime += static_cast<std::uint64_t>(milliseconds) * 10000;
 }
 
 std::u16string FakePlatform::ExpandVariables(const std::u16string& source) {

@@ -1,9 +1,11 @@
 // An in-memory machine for the native tests: a Windows-like file system (paths compared without
-// regard to case, backslashes, drive letters), an environment, a registry, message boxes that
-// are recorded instead of shown, and a clock the test moves by hand.
+// regard to case, backslashes, drive letters), an environment, a registry, message boxes and
+// started programs that are recorded instead of shown or run, and a clock the test moves by hand
+// (and Sleep moves on).
 #pragma once
 
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -23,8 +25,14 @@ public:
   // Paths through it resolve to the target; listings report it as a directory and a link.
   void AddDirectoryLink(const std::u16string& path, const std::u16string& target);
   void Remove(const std::u16string& path);
-  // A file that another program holds open for writing: OpenRead refuses it.
+  // A file that another program holds open for writing: OpenRead refuses it, FileInUse reports
+  // it and CreateForWriting cannot replace it.
   void LockForWriting(const std::u16string& path, bool locked = true);
+  // The bytes of a file; nothing when there is no file of that name.
+  std::optional<std::string> FileBytes(const std::u16string& path);
+  // The creation, access and write time of a file (one value: SetTimes sets all three alike);
+  // 0 when none was set or there is no such file.
+  std::uint64_t FileTimes(const std::u16string& path);
   void SetVersionStrings(const std::u16string& path, VersionStrings strings);
   void SetEnvironment(const std::u16string& name, const std::u16string& value);
   void SetModuleFileName(const std::u16string& path) { moduleFileName_ = path; }
@@ -47,24 +55,45 @@ public:
   std::u16string DefaultLanguage = u"0407";
   std::uint32_t Tick = 1000;
   std::uint64_t FileTime = 133000000000000000ULL;
+  std::uint32_t LastError = 0;
+  // Drive types by lower-case drive letter; a letter missing here has no root directory (1).
+  std::map<char16_t, std::uint32_t> DriveTypes{{u'c', 3}};
+  std::u16string WorkingDirectory = u"C:\\Setup";
+
+  struct StartedProgram {
+    std::u16string ApplicationName;
+    std::u16string CommandLine;
+    std::uint32_t CreationFlags;
+    std::uint16_t ShowWindow;
+  };
+  std::vector<StartedProgram> Started;  // every StartProcess, in order, started or not
+  std::uint32_t StartError = 0;         // not 0: StartProcess fails with this error
+  std::uint32_t ProgramExitCode = 0;    // the exit code of every started program
   // HKLM as "subkey\\name" -> integer; a subkey exists when it is in MachineKeys.
   std::map<std::u16string, std::int32_t> MachineValues;
   std::vector<std::u16string> MachineKeys;
 
   // ---- Platform ----
   bool FileExists(const std::u16string& path) override;
-  bool DirectoryExists(const std::u16string& path) override;
   std::unique_ptr<ReadStream> OpenRead(const std::u16string& path) override;
   std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::u16string& directory) override;
   std::u16string DirectoryIdentity(const std::u16string& path) override;
   VersionStrings ReadVersionStrings(const std::u16string& path) override;
+  std::uint32_t DriveType(const std::u16string& root) override;
+  std::u16string CurrentDirectory() override { return WorkingDirectory; }
+  void MakeDirectory(const std::u16string& path) override;
+  bool FileInUse(const std::u16string& path) override;
+  std::unique_ptr<WriteStream> CreateForWriting(const std::u16string& path) override;
   std::u16string ExpandVariables(const std::u16string& source) override;
   std::u16string ModuleFileName() override { return moduleFileName_; }
   std::vector<std::u16string> CommandLineArguments() override { return arguments_; }
   bool IsWow64() override { return Wow64; }
   bool HoldKernelLibrary() override { return KernelLibraryHeld = true; }
   void ReleaseKernelLibrary() override { KernelLibraryHeld = false; }
+  std::uint32_t LastSystemError() override { return LastError; }
   bool DisableFileSystemRedirection() override;
+  ProcessStart StartProcess(const std::u16string& applicationName, const std::u16string& commandLine,
+                            std::uint32_t creationFlags, std::uint16_t showWindow) override;
   SystemVersion QuerySystemVersion() override { return Version; }
   std::uint8_t NativeProcessorArchitecture() override { return Architecture; }
   std::u16string LocaleDefaultLanguage(std::uint32_t) override { return DefaultLanguage; }
@@ -79,6 +108,8 @@ public:
                   std::uint32_t style) override;
   std::uint32_t TickCount() override { return Tick; }
   std::uint64_t UtcFileTime() override { return FileTime; }
+  // Moves the clock on: the tick count by milliseconds, the file time by as much.
+  void Sleep(std::uint32_t milliseconds) override;
 
 private:
   struct Node {
@@ -88,7 +119,9 @@ private:
     bool LockedForWriting = false;
     std::shared_ptr<const VersionStrings> Versions;  // none: no version resource
     std::u16string LinkTarget;  // key of the target when the node is a directory link
+    std::uint64_t Times = 0;    // creation, access and write time, once SetTimes has set them
   };
+  class FileWriter;
   static std::u16string Key(const std::u16string& path);  // lower case, no trailing backslash
   // The key with every link along it replaced by its target; empty when links go round in circles.
   std::u16string Resolve(const std::u16string& key) const;

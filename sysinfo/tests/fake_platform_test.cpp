@@ -8,7 +8,6 @@ TEST(FakePlatform, FilesAreFoundWithoutRegardToCaseAndDirectoriesAreNotFiles) {
   fake.AddFile(u"C:\\Setup\\Tools\\Package.XML", "<p/>");
   EXPECT_TRUE(fake.FileExists(u"c:\\setup\\tools\\package.xml"));
   EXPECT_FALSE(fake.FileExists(u"C:\\Setup\\Tools"));
-  EXPECT_TRUE(fake.DirectoryExists(u"C:\\SETUP\\tools\\"));
   auto entries = fake.ListDirectory(u"C:\\Setup\\Tools\\");
   ASSERT_TRUE(entries);
   ASSERT_EQ(entries->size(), 3u);
@@ -41,4 +40,68 @@ TEST(FakePlatform, AnsiIsWindows1252WithQuestionMarkForTheRest) {
   EXPECT_EQ(fake.AnsiToUnicode("\xE4\x80"), u"ä€");
   EXPECT_EQ(fake.UnicodeToAnsi(u"ä€中"), "\xE4\x80?");
   EXPECT_EQ(fake.LowerCase(u"ÄÖÜ ABC Ł"), u"äöü abc ł");
+}
+
+TEST(FakePlatform, WritesFilesMakesOneDirectoryLevelAndRefusesNamesInUse) {
+  FakePlatform fake;
+  fake.MakeDirectory(u"C:\\a\\b");
+  EXPECT_FALSE(fake.ListDirectory(u"C:\\a\\b\\")) << "a directory was made without its parent";
+  fake.MakeDirectory(u"C:\\a");
+  fake.MakeDirectory(u"C:\\a\\b");
+  EXPECT_TRUE(fake.FileInUse(u"C:\\A\\B")) << "a folder takes the name";
+  EXPECT_FALSE(fake.FileInUse(u"C:\\a\\b\\log.txt"));
+  {
+    const auto stream = fake.CreateForWriting(u"C:\\a\\b\\log.txt");
+    EXPECT_EQ(stream->Write("ab", 2), 2u);
+    EXPECT_EQ(stream->Write("c", 1), 1u);
+    stream->SetTimes(42);
+  }
+  EXPECT_EQ(fake.FileBytes(u"c:\\a\\b\\LOG.txt"), std::optional<std::string>("abc"));
+  EXPECT_EQ(fake.FileTimes(u"C:\\a\\b\\log.txt"), 42u);
+  fake.LockForWriting(u"C:\\a\\b\\log.txt");
+  EXPECT_TRUE(fake.FileInUse(u"C:\\a\\b\\log.txt"));
+  for (const std::u16string path : {u"C:\\a\\b\\log.txt", u"C:\\a\\b", u"C:\\missing\\log.txt"}) {
+    try {
+      fake.CreateForWriting(path);
+      ADD_FAILURE() << "expected EFCreateError for " << ToUtf8(path);
+    } catch (const EFCreateError& e) {
+      EXPECT_EQ(e.Message().rfind(u"Datei " + path + u" kann nicht erstellt werden. ", 0), 0u) << ToUtf8(e.Message());
+    }
+  }
+  EXPECT_EQ(fake.FileBytes(u"C:\\a\\b\\log.txt"), std::optional<std::string>("abc"));
+  EXPECT_EQ(fake.DriveType(u"C:\\"), 3u);
+  EXPECT_EQ(fake.DriveType(u"Q:\\"), 1u);
+}
+
+TEST(FakePlatform, RecordsStartedProgramsAndSleepsByMovingItsClock) {
+  FakePlatform fake;
+  fake.ProgramExitCode = 3010;
+  const ProcessStart started = fake.StartProcess(u"", u"setup.exe /q", 0x4200, 1);
+  ASSERT_TRUE(started.Process);
+  EXPECT_EQ(started.Process->ExitCode(), 3010u);
+  fake.StartError = 2;
+  const ProcessStart refused = fake.StartProcess(u"C:\\Windows\\System32\\msiexec.exe", u"msiexec.exe /i a.msi", 0, 0);
+  EXPECT_FALSE(refused.Process);
+  EXPECT_EQ(refused.Error, 2u);
+  ASSERT_EQ(fake.Started.size(), 2u);
+  EXPECT_EQ(fake.Started[0].CommandLine, u"setup.exe /q");
+  EXPECT_EQ(fake.Started[0].CreationFlags, 0x4200u);
+  EXPECT_EQ(fake.Started[1].ApplicationName, u"C:\\Windows\\System32\\msiexec.exe");
+  EXPECT_EQ(fake.Started[1].ShowWindow, 0);
+
+  const std::uint32_t tick = fake.Tick;
+  const std::uint64_t time = fake.FileTime;
+  fake.Sleep(2000);
+  EXPECT_EQ(fake.Tick, tick + 2000);
+  EXPECT_EQ(fake.FileTime, time + 2000 * 10000ULL);
+}
+
+TEST(FakePlatform, TheApplicationEndsOnceMarkedAndEachMachineStartsWithItsOwn) {
+  FakePlatform first, second;
+  EXPECT_FALSE(first.ApplicationTerminating());
+  first.MarkApplicationTerminating();
+  EXPECT_TRUE(first.ApplicationTerminating());
+  EXPECT_FALSE(second.ApplicationTerminating());
+  ScopedPlatform installed(first);
+  EXPECT_TRUE(Platform::Current().ApplicationTerminating());
 }

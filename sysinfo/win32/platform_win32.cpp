@@ -5,7 +5,7 @@
 #include <shellapi.h>
 
 #include "sysinfo/errors.h"
-#include "sysinfo/platform.h"
+#include "sysinfo/win32/platform_win32.h"
 #include "sysinfo/win32/registry_tree_win32.h"
 #include "sysinfo/win32/system_library_win32.h"
 #include "sysinfo/win32/unique_handle.h"
@@ -46,6 +46,48 @@ private:
   std::u16string path_;
 };
 
+class FileWriteStream : public WriteStream {
+public:
+  explicit FileWriteStream(UniqueHandle handle) : handle_(std::move(handle)) {}
+  std::size_t Write(const void* data, std::size_t count) override {
+    const auto* bytes = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < count) {
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 0x10000000));
+      DWORD written = 0;
+      if (!WriteFile(handle_.get(), bytes + done, chunk, &written, nullptr) || written == 0) break;
+      done += written;
+    }
+    return done;
+  }
+  void SetTimes(std::uint64_t fileTime) override {
+    FILETIME stamp;
+    stamp.dwLowDateTime = static_cast<DWORD>(fileTime & 0xFFFFFFFFu);
+    stamp.dwHighDateTime = static_cast<DWORD>(fileTime >> 32);
+    SetFileTime(handle_.get(), &stamp, &stamp, &stamp);
+  }
+
+private:
+  UniqueHandle handle_;
+};
+
+class Win32StartedProcess : public StartedProcess {
+public:
+  Win32StartedProcess(UniqueHandle process, UniqueHandle thread)
+      : process_(std::move(process)), thread_(std::move(thread)) {}
+  std::uintptr_t Handle() override { return reinterpret_cast<std::uintptr_t>(process_.get()); }
+  std::uint32_t ExitCode() override {
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process_.get(), &exitCode);
+    return exitCode;
+  }
+
+private:
+  // Declared in this order, the thread handle is closed before the process handle.
+  UniqueHandle process_;
+  UniqueHandle thread_;
+};
+
 class RegistryKey {
 public:
   RegistryKey(const std::u16string& subkey, REGSAM access) {
@@ -62,220 +104,266 @@ private:
   HKEY key_ = nullptr;
 };
 
-class Win32Platform : public Platform {
-public:
-  bool FileExists(const std::u16string& path) override {
-    if (HoldsNul(path)) return false;
-    const DWORD attributes = GetFileAttributesW(W(path));
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}  // namespace
+
+bool Win32Platform::FileExists(const std::u16string& path) {
+  if (HoldsNul(path)) return false;
+  const DWORD attributes = GetFileAttributesW(W(path));
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::unique_ptr<ReadStream> Win32Platform::OpenRead(const std::u16string& path) {
+  if (HoldsNul(path)) {
+    throw EFOpenError(u"Datei " + path + u" kann nicht geöffnet werden. " + SystemErrorText(ERROR_INVALID_NAME));
   }
-
-  bool DirectoryExists(const std::u16string& path) override {
-    if (HoldsNul(path)) return false;
-    const DWORD attributes = GetFileAttributesW(W(path));
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  UniqueHandle handle(CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle) {
+    throw EFOpenError(u"Datei " + path + u" kann nicht geöffnet werden. " + SystemErrorText(GetLastError()));
   }
+  return std::make_unique<FileReadStream>(std::move(handle), path);
+}
 
-  std::unique_ptr<ReadStream> OpenRead(const std::u16string& path) override {
-    if (HoldsNul(path)) {
-      throw EFOpenError(u"Datei " + path + u" kann nicht geöffnet werden. " + SystemErrorText(ERROR_INVALID_NAME));
-    }
-    UniqueHandle handle(CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!handle) {
-      throw EFOpenError(u"Datei " + path + u" kann nicht geöffnet werden. " + SystemErrorText(GetLastError()));
-    }
-    return std::make_unique<FileReadStream>(std::move(handle), path);
+std::optional<std::vector<DirectoryEntry>> Win32Platform::ListDirectory(const std::u16string& directory) {
+  if (HoldsNul(directory)) return std::nullopt;
+  WIN32_FIND_DATAW data;
+  UniqueFindHandle find(FindFirstFileW(W(directory + u"*"), &data));
+  if (!find) return std::nullopt;
+  std::vector<DirectoryEntry> entries;
+  do {
+    entries.push_back({U(data.cFileName), (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                       (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
+  } while (FindNextFileW(find.get(), &data));
+  return entries;
+}
+
+std::u16string Win32Platform::DirectoryIdentity(const std::u16string& path) {
+  if (HoldsNul(path)) return {};
+  UniqueHandle handle(CreateFileW(W(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle) return {};
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle.get(), &info)) return {};
+  const auto number = [](std::uint64_t n) { return FromUtf8(std::to_string(n)); };
+  return number(info.dwVolumeSerialNumber) + u":" +
+         number((static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
+}
+
+std::u16string Win32Platform::ExpandVariables(const std::u16string& source) {
+  // The system would expand only the part before the NUL and hand that back as the whole.
+  if (HoldsNul(source)) return {};
+  std::vector<wchar_t> buffer(0x8000, 0);
+  const DWORD n = ExpandEnvironmentStringsW(W(source), buffer.data(), static_cast<DWORD>(buffer.size()));
+  // n counts the terminating NUL; a result that did not fit reports a larger n and leaves
+  // the buffer's content undefined, so it yields nothing. The system expands into at most
+  // 32767 units, NUL included, whatever the buffer: a text of 32767 units comes back cut
+  // short while n still claims it fit, so n must stay below the buffer's size.
+  if (n == 0 || n >= buffer.size() || buffer[n - 1] != L'\0') return {};
+  return U(buffer.data(), n - 1);
+}
+
+std::u16string Win32Platform::ModuleFileName() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return {};
+    if (n < buffer.size()) return U(buffer.data(), n);
+    buffer.resize(buffer.size() * 2);
   }
+}
 
-  std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::u16string& directory) override {
-    if (HoldsNul(directory)) return std::nullopt;
-    WIN32_FIND_DATAW data;
-    UniqueFindHandle find(FindFirstFileW(W(directory + u"*"), &data));
-    if (!find) return std::nullopt;
-    std::vector<DirectoryEntry> entries;
-    do {
-      entries.push_back({U(data.cFileName), (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
-                         (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0});
-    } while (FindNextFileW(find.get(), &data));
-    return entries;
-  }
+std::vector<std::u16string> Win32Platform::CommandLineArguments() {
+  int count = 0;
+  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::u16string> result;
+  if (!arguments) return result;
+  for (int i = 0; i < count; ++i) result.push_back(U(arguments[i]));
+  LocalFree(arguments);
+  return result;
+}
 
-  std::u16string DirectoryIdentity(const std::u16string& path) override {
-    if (HoldsNul(path)) return {};
-    UniqueHandle handle(CreateFileW(W(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!handle) return {};
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(handle.get(), &info)) return {};
-    const auto number = [](std::uint64_t n) { return FromUtf8(std::to_string(n)); };
-    return number(info.dwVolumeSerialNumber) + u":" +
-           number((static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
-  }
+void Win32Platform::ReleaseKernelLibrary() { kernel_.reset(); }
 
-  VersionStrings ReadVersionStrings(const std::u16string& path) override;
-
-  std::u16string ExpandVariables(const std::u16string& source) override {
-    // The system would expand only the part before the NUL and hand that back as the whole.
-    if (HoldsNul(source)) return {};
-    std::vector<wchar_t> buffer(0x8000, 0);
-    const DWORD n = ExpandEnvironmentStringsW(W(source), buffer.data(), static_cast<DWORD>(buffer.size()));
-    // n counts the terminating NUL; a result that did not fit reports a larger n and leaves
-    // the buffer's content undefined, so it yields nothing. The system expands into at most
-    // 32767 units, NUL included, whatever the buffer: a text of 32767 units comes back cut
-    // short while n still claims it fit, so n must stay below the buffer's size.
-    if (n == 0 || n >= buffer.size() || buffer[n - 1] != L'\0') return {};
-    return U(buffer.data(), n - 1);
-  }
-
-  std::u16string ModuleFileName() override {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-      const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-      if (n == 0) return {};
-      if (n < buffer.size()) return U(buffer.data(), n);
-      buffer.resize(buffer.size() * 2);
-    }
-  }
-
-  std::vector<std::u16string> CommandLineArguments() override {
-    int count = 0;
-    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::u16string> result;
-    if (!arguments) return result;
-    for (int i = 0; i < count; ++i) result.push_back(U(arguments[i]));
-    LocalFree(arguments);
-    return result;
-  }
-
-  bool IsWow64() override;
-  bool HoldKernelLibrary() override;
-  void ReleaseKernelLibrary() override { kernel_.reset(); }
-  bool DisableFileSystemRedirection() override;
-
-  SystemVersion QuerySystemVersion() override {
-    SystemVersion result;
-    OSVERSIONINFOEXW info{};
-    info.dwOSVersionInfoSize = sizeof(info);  // 284, the extended record
+SystemVersion Win32Platform::QuerySystemVersion() {
+  SystemVersion result;
+  OSVERSIONINFOEXW info{};
+  info.dwOSVersionInfoSize = sizeof(info);  // 284, the extended record
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info))) {
-      result = {info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber, info.wServicePackMajor,
-                info.wProductType};
-    } else {
-      OSVERSIONINFOW basic{};
-      basic.dwOSVersionInfoSize = sizeof(basic);
-      if (GetVersionExW(&basic)) result = {basic.dwMajorVersion, basic.dwMinorVersion, basic.dwBuildNumber, 0, 0};
-    }
+  if (GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info))) {
+    result = {info.dwMajorVersion, info.dwMinorVersion, info.dwBuildNumber, info.wServicePackMajor,
+              info.wProductType};
+  } else {
+    OSVERSIONINFOW basic{};
+    basic.dwOSVersionInfoSize = sizeof(basic);
+    if (GetVersionExW(&basic)) result = {basic.dwMajorVersion, basic.dwMinorVersion, basic.dwBuildNumber, 0, 0};
+  }
 #pragma GCC diagnostic pop
-    return result;
+  return result;
+}
+
+std::u16string Win32Platform::LocaleDefaultLanguage(std::uint32_t locale) {
+  const int n = GetLocaleInfoW(locale, LOCALE_IDEFAULTLANGUAGE, nullptr, 0);
+  if (n <= 0) return {};
+  std::vector<wchar_t> buffer(n);
+  const int got = GetLocaleInfoW(locale, LOCALE_IDEFAULTLANGUAGE, buffer.data(), n);
+  if (got <= 0) return {};
+  return U(buffer.data(), got - 1);
+}
+
+std::u16string Win32Platform::LowerCase(const std::u16string& text) {
+  std::u16string out(text);
+  if (!out.empty()) CharLowerBuffW(reinterpret_cast<wchar_t*>(out.data()), static_cast<DWORD>(out.size()));
+  return out;
+}
+
+int Win32Platform::CompareStrings(const std::u16string& a, const std::u16string& b) {
+  if (!HoldsNul(a) && !HoldsNul(b)) return lstrcmpW(W(a), W(b));
+  // lstrcmpW ends at a NUL: the pieces between NULs are compared in turn, and a text with
+  // more pieces after equal ones is the greater, so texts that differ after a NUL still differ.
+  std::size_t i = 0, j = 0;
+  for (;;) {
+    const std::size_t endA = a.find(u'\0', i), endB = b.find(u'\0', j);
+    const std::u16string pieceA = a.substr(i, endA == std::u16string::npos ? std::u16string::npos : endA - i);
+    const std::u16string pieceB = b.substr(j, endB == std::u16string::npos ? std::u16string::npos : endB - j);
+    const int order = lstrcmpW(W(pieceA), W(pieceB));
+    if (order != 0) return order;
+    const bool moreA = endA != std::u16string::npos, moreB = endB != std::u16string::npos;
+    if (!moreA || !moreB) return moreA == moreB ? 0 : (moreA ? 1 : -1);
+    i = endA + 1;
+    j = endB + 1;
   }
+}
 
-  std::uint8_t NativeProcessorArchitecture() override;
+std::u16string Win32Platform::AnsiToUnicode(const std::string& bytes) {
+  if (bytes.empty()) return {};
+  const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  if (n <= 0) return {};
+  std::u16string out(static_cast<std::size_t>(n), u'\0');
+  MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
+                      reinterpret_cast<wchar_t*>(out.data()), n);
+  return out;
+}
 
-  std::u16string LocaleDefaultLanguage(std::uint32_t locale) override {
-    const int n = GetLocaleInfoW(locale, LOCALE_IDEFAULTLANGUAGE, nullptr, 0);
-    if (n <= 0) return {};
-    std::vector<wchar_t> buffer(n);
-    const int got = GetLocaleInfoW(locale, LOCALE_IDEFAULTLANGUAGE, buffer.data(), n);
-    if (got <= 0) return {};
-    return U(buffer.data(), got - 1);
+std::string Win32Platform::UnicodeToAnsi(const std::u16string& text) {
+  if (text.empty()) return {};
+  const int n = WideCharToMultiByte(CP_ACP, 0, W(text), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return {};
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_ACP, 0, W(text), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+void Win32Platform::DeleteMachineKeyTree(const std::u16string& subkey) {
+  RegistryKey key(subkey, KEY_ALL_ACCESS);
+  if (!key.get()) return;
+  // RegDeleteTreeW came with Vista: looked up in advapi32, which the program imports and so
+  // is loaded already (asking for its handle loads nothing); without it, by hand.
+  using DeleteTreeFn = LONG(WINAPI*)(HKEY, LPCWSTR);
+  const HMODULE advapi = GetModuleHandleW(L"advapi32.dll");
+  const auto deleteTree = reinterpret_cast<DeleteTreeFn>(
+      reinterpret_cast<void*>(advapi ? GetProcAddress(advapi, "RegDeleteTreeW") : nullptr));
+  if (deleteTree) deleteTree(key.get(), nullptr);
+  else DeleteSubkeysBottomUp(key.get());
+  RegDeleteKeyW(HKEY_LOCAL_MACHINE, W(subkey));
+}
+
+std::optional<std::int32_t> Win32Platform::ReadMachineInteger(const std::u16string& subkey, const std::u16string& name) {
+  RegistryKey key(subkey, KEY_ALL_ACCESS);
+  if (!key.get()) return std::nullopt;
+  DWORD type = 0, value = 0, size = sizeof(value);
+  if (RegQueryValueExW(key.get(), W(name), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+      type != REG_DWORD || size != sizeof(value)) {
+    return std::nullopt;
   }
+  return static_cast<std::int32_t>(value);
+}
 
-  std::u16string LowerCase(const std::u16string& text) override {
-    std::u16string out(text);
-    if (!out.empty()) CharLowerBuffW(reinterpret_cast<wchar_t*>(out.data()), static_cast<DWORD>(out.size()));
-    return out;
+bool Win32Platform::WriteMachineInteger(const std::u16string& subkey, const std::u16string& name, std::int32_t value) {
+  RegistryKey key(subkey, KEY_ALL_ACCESS);
+  if (!key.get()) return false;
+  const DWORD data = static_cast<DWORD>(value);
+  return RegSetValueExW(key.get(), W(name), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data)) ==
+         ERROR_SUCCESS;
+}
+
+int Win32Platform::ShowMessage(WindowRef owner, const std::u16string& text, const std::u16string& caption,
+                               std::uint32_t style) {
+  return MessageBoxW(reinterpret_cast<HWND>(owner), W(WindowText(text)), W(WindowText(caption)), style);
+}
+
+std::uint32_t Win32Platform::TickCount() { return GetTickCount(); }
+
+std::uint64_t Win32Platform::UtcFileTime() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  return (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+}
+
+void Win32Platform::Sleep(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
+
+std::uint32_t Win32Platform::LastSystemError() { return GetLastError(); }
+
+std::uint32_t Win32Platform::DriveType(const std::u16string& root) {
+  if (HoldsNul(root)) return DRIVE_NO_ROOT_DIR;
+  return GetDriveTypeW(W(root));
+}
+
+std::u16string Win32Platform::CurrentDirectory() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
+    if (n == 0) return {};
+    if (n < buffer.size()) return U(buffer.data(), n);
+    buffer.resize(n);
   }
+}
 
-  int CompareStrings(const std::u16string& a, const std::u16string& b) override {
-    if (!HoldsNul(a) && !HoldsNul(b)) return lstrcmpW(W(a), W(b));
-    // lstrcmpW ends at a NUL: the pieces between NULs are compared in turn, and a text with
-    // more pieces after equal ones is the greater, so texts that differ after a NUL still differ.
-    std::size_t i = 0, j = 0;
-    for (;;) {
-      const std::size_t endA = a.find(u'\0', i), endB = b.find(u'\0', j);
-      const std::u16string pieceA = a.substr(i, endA == std::u16string::npos ? std::u16string::npos : endA - i);
-      const std::u16string pieceB = b.substr(j, endB == std::u16string::npos ? std::u16string::npos : endB - j);
-      const int order = lstrcmpW(W(pieceA), W(pieceB));
-      if (order != 0) return order;
-      const bool moreA = endA != std::u16string::npos, moreB = endB != std::u16string::npos;
-      if (!moreA || !moreB) return moreA == moreB ? 0 : (moreA ? 1 : -1);
-      i = endA + 1;
-      j = endB + 1;
-    }
+void Win32Platform::MakeDirectory(const std::u16string& path) {
+  if (!HoldsNul(path)) CreateDirectoryW(W(path), nullptr);
+}
+
+bool Win32Platform::FileInUse(const std::u16string& path) {
+  if (HoldsNul(path)) return false;
+  const DWORD attributes = GetFileAttributesW(W(path));
+  if (attributes == INVALID_FILE_ATTRIBUTES) return false;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return true;
+  UniqueHandle file(CreateFileW(W(path), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  return !file;
+}
+
+std::unique_ptr<WriteStream> Win32Platform::CreateForWriting(const std::u16string& path) {
+  if (HoldsNul(path)) {
+    throw EFCreateError(u"Datei " + path + u" kann nicht erstellt werden. " + SystemErrorText(ERROR_INVALID_NAME));
   }
-
-  std::u16string AnsiToUnicode(const std::string& bytes) override {
-    if (bytes.empty()) return {};
-    const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-    if (n <= 0) return {};
-    std::u16string out(static_cast<std::size_t>(n), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
-                        reinterpret_cast<wchar_t*>(out.data()), n);
-    return out;
+  UniqueHandle file(CreateFileW(W(path), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
+    throw EFCreateError(u"Datei " + path + u" kann nicht erstellt werden. " + SystemErrorText(GetLastError()));
   }
+  return std::make_unique<FileWriteStream>(std::move(file));
+}
 
-  std::string UnicodeToAnsi(const std::u16string& text) override {
-    if (text.empty()) return {};
-    const int n = WideCharToMultiByte(CP_ACP, 0, W(text), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    if (n <= 0) return {};
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, 0, W(text), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
-    return out;
+ProcessStart Win32Platform::StartProcess(const std::u16string& applicationName, const std::u16string& commandLine,
+                                         std::uint32_t creationFlags, std::uint16_t showWindow) {
+  // The system would start what comes before the NUL, with other parameters or another program.
+  if (HoldsNul(commandLine) || HoldsNul(applicationName)) return {nullptr, ERROR_INVALID_PARAMETER};
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = showWindow;
+  // CreateProcessW may write into the command line, so it gets a copy of its own.
+  std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+  line.push_back(L'\0');
+  PROCESS_INFORMATION info{};
+  if (!CreateProcessW(applicationName.empty() ? nullptr : W(applicationName), line.data(), nullptr, nullptr, FALSE,
+                      creationFlags, nullptr, nullptr, &startup, &info)) {
+    return {nullptr, GetLastError()};
   }
+  return {std::make_unique<Win32StartedProcess>(UniqueHandle(info.hProcess), UniqueHandle(info.hThread)), 0};
+}
 
-  void DeleteMachineKeyTree(const std::u16string& subkey) override {
-    RegistryKey key(subkey, KEY_ALL_ACCESS);
-    if (!key.get()) return;
-    // RegDeleteTreeW came with Vista: looked up in advapi32, which the program imports and so
-    // is loaded already (asking for its handle loads nothing); without it, by hand.
-    using DeleteTreeFn = LONG(WINAPI*)(HKEY, LPCWSTR);
-    const HMODULE advapi = GetModuleHandleW(L"advapi32.dll");
-    const auto deleteTree = reinterpret_cast<DeleteTreeFn>(
-        reinterpret_cast<void*>(advapi ? GetProcAddress(advapi, "RegDeleteTreeW") : nullptr));
-    if (deleteTree) deleteTree(key.get(), nullptr);
-    else DeleteSubkeysBottomUp(key.get());
-    RegDeleteKeyW(HKEY_LOCAL_MACHINE, W(subkey));
-  }
-
-  std::optional<std::int32_t> ReadMachineInteger(const std::u16string& subkey, const std::u16string& name) override {
-    RegistryKey key(subkey, KEY_ALL_ACCESS);
-    if (!key.get()) return std::nullopt;
-    DWORD type = 0, value = 0, size = sizeof(value);
-    if (RegQueryValueExW(key.get(), W(name), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
-        type != REG_DWORD || size != sizeof(value)) {
-      return std::nullopt;
-    }
-    return static_cast<std::int32_t>(value);
-  }
-
-  bool WriteMachineInteger(const std::u16string& subkey, const std::u16string& name, std::int32_t value) override {
-    RegistryKey key(subkey, KEY_ALL_ACCESS);
-    if (!key.get()) return false;
-    const DWORD data = static_cast<DWORD>(value);
-    return RegSetValueExW(key.get(), W(name), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data)) ==
-           ERROR_SUCCESS;
-  }
-
-  int ShowMessage(WindowRef owner, const std::u16string& text, const std::u16string& caption,
-                  std::uint32_t style) override {
-    return MessageBoxW(reinterpret_cast<HWND>(owner), W(WindowText(text)), W(WindowText(caption)), style);
-  }
-
-  std::uint32_t TickCount() override { return GetTickCount(); }
-
-  std::uint64_t UtcFileTime() override {
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    return (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-  }
-
-private:
-  UniqueLibrary kernel_;  // held from start-up to exit
-};
-
-}  // namespace
 
 Platform* DefaultPlatform() {
   static Win32Platform platform;

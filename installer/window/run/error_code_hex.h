@@ -12,3 +12,8 @@ std::uint32_t ResultFromSystemError(std::uint32_t error);
 // A code of 0 stands for "the last system error": lastError is then shown through
 // ResultFromSystemError, and eight zeros when it is 0 too.
 std::u16string FormatErrorCodeHex(std::uint32_t code, std::uint32_t lastError);
+
+// code as 8 upper-case hexadecimal digits; a code of 0 shows the calling thread's last system
+// error (Platform::LastSystemError) as a result code (error 5 gives "80070005"), eight zeros
+// when there is none.
+std::u16string ErrorCodeHex(std::uint32_t code);

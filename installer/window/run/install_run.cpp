@@ -5,6 +5,8 @@
 
 #include "installer/window/run/error_code_hex.h"
 #include "sysinfo/errors.h"
+#include "sysinfo/paths.h"
+#include "sysinfo/platform.h"
 
 namespace {
 
@@ -52,7 +54,7 @@ std::u16string GetResultText(std::uint32_t exitCode, const RunTexts& texts) {
     case 3010:
       return texts.Finished + u" (Reboot required)";
     default:
-      return texts.FailedPrefix + u" " + Decimal(exitCode) + u" (0x" + FormatErrorCodeHex(exitCode, 0) + u")";
+      return texts.FailedPrefix + u" " + Decimal(exitCode) + u" (0x" + ErrorCodeHex(exitCode) + u")";
   }
 }
 
@@ -97,7 +99,7 @@ void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const R
   for (int index = 0; index < count; ++index) {
     try {
       const RunRow row = window.Row(index);
-      if (!row.Checked || system.Terminating()) continue;
+      if (!row.Checked || Platform::Current().ApplicationTerminating()) continue;
 
       // A row without a group is installed like any other, under no header of its own; where
       // such rows follow a group's rows, the empty line that ends a group shows where they start.
@@ -128,9 +130,9 @@ void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const R
     }
   }
 
-  system.SaveTextFile(system.ExpandEnvironment(kLogFileName), log.PlainText(), 3, 0);
+  system.SaveTextFile(ExpandEnvironment(kLogFileName), log.PlainText(), 3, 0);
   if (window.RebootWhenFinish()) system.RunAndWait(kShutdownProgram, u"-r -f -t 0", kShowHide, kWaitHandlingMessages);
   system.ProcessMessages();
-  system.Sleep(2000);
+  Platform::Current().Sleep(2000);
   system.Terminate();
 }

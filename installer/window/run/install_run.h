@@ -2,9 +2,10 @@
 // written to the log pane, the pane is saved as the installation log, the machine restarts when
 // asked to, and the program ends.
 //
-// The logic here is portable. It meets the window, the log pane and the system through three
-// small interfaces, which the main window implements with its controls and with RunAndWait,
-// SaveTextFile and the application object.
+// The logic here is portable. It meets the window, the log pane and the application through
+// three small interfaces, which the main window implements with its controls and with
+// RunAndWait, SaveTextFile and the message loop; the environment, the clock and whether the
+// application is ending it takes from the seam (platform.h).
 #pragma once
 
 #include <cstdint>
@@ -93,21 +94,18 @@ public:
   virtual std::u16string PlainText() = 0;
 };
 
-// What the run asks of the system and of the application object.
+// What the run asks of the application object: starting programs while the window stays
+// responsive, the log file writer, the message steps and the end.
 class RunSystem {
 public:
   virtual ~RunSystem() = default;
   // Starts command + " " + parameters and waits for it; see RunAndWait.
   virtual std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& parameters,
                                    std::uint16_t showWindow, int waitMode) = 0;
-  // True once the application has been asked to end.
-  virtual bool Terminating() = 0;
-  virtual std::u16string ExpandEnvironment(const std::u16string& path) = 0;
   // SaveTextFile of the log file writer; may raise its file-creation error.
   virtual bool SaveTextFile(const std::u16string& fileName, const std::u16string& text, int alternatives,
                             std::uint8_t encoding) = 0;
   virtual void ProcessMessages() = 0;
-  virtual void Sleep(std::uint32_t milliseconds) = 0;
   // Asks the application to end.
   virtual void Terminate() = 0;
 };
@@ -116,7 +114,10 @@ inline constexpr std::uint16_t kShowHide = 0;        // SW_HIDE
 inline constexpr std::uint16_t kShowNormal = 1;      // SW_SHOWNORMAL
 inline constexpr int kWaitHandlingMessages = 0;
 
-// The whole run (the install button's click action). A failure on one row is shown through
+// The whole run (the install button's click action). Rows that come once the application is
+// ending (Platform::ApplicationTerminating) are skipped. The log goes to
+// ExpandEnvironment("%systemdrive%\ZebLog.txt"); after it the run sleeps two seconds
+// (Platform::Sleep) before it ends the application. A failure on one row is shown through
 // RunWindow::ShowError and the run goes on with the next row; a failure while saving the log
 // is not caught and leaves the run before the restart and the end of the program.
 void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const RunTexts& texts);

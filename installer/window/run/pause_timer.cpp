@@ -1,6 +1,7 @@
 #include "installer/window/run/pause_timer.h"
 
 #include "sysinfo/errors.h"
+#include "sysinfo/platform.h"
 
 TPauseTimer::TPauseTimer(std::unique_ptr<PauseTimerHost> host) : host_(std::move(host)) { host_->Attach(*this); }
 
@@ -35,7 +36,7 @@ void TPauseTimer::SetDelay(std::uint32_t milliseconds) {
 
 void TPauseTimer::Pause() {
   if (!enabled_) return;
-  pauseTick_ = host_->TickCount();
+  pauseTick_ = Platform::Current().TickCount();
   paused_ = true;
   SetEnabled(false);
 }
@@ -57,7 +58,7 @@ void TPauseTimer::UpdateTimer() {
   host_->KillTimer();
   if (delay_ != 0 && enabled_ && onTimer_) {
     if (!host_->SetTimer(delay_)) throw EOutOfResources(u"Timer Error");
-    startTick_ = host_->TickCount();
+    startTick_ = Platform::Current().TickCount();
   }
 }
 

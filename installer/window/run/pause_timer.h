@@ -5,8 +5,9 @@
 // Whenever the system refuses to arm the timer, EOutOfResources with the message "Timer Error"
 // is raised to whoever changed the timer (inside a tick: to DoTimer's caller).
 //
-// The arithmetic is portable; the system timer and the tick count come from a PauseTimerHost.
-// The Windows host (pause_timer_win32.h) is a hidden window that receives system timer 1.
+// The arithmetic is portable; the system timer comes from a PauseTimerHost and the tick count
+// from the seam (Platform::TickCount). The Windows host (pause_timer_win32.h) is a hidden
+// window that receives system timer 1.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +20,6 @@ class TPauseTimer;
 class PauseTimerHost {
 public:
   virtual ~PauseTimerHost() = default;
-  // Milliseconds since the system started, wrapping at 2^32.
-  virtual std::uint32_t TickCount() = 0;
   // Disarms the system timer; nothing happens when it is not armed.
   virtual void KillTimer() = 0;
   // Arms (or re-arms) the system timer with this period; false when the system refuses.

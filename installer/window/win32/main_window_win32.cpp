@@ -6,7 +6,8 @@
 
 #include "sysinfo/errors.h"
 #include "installer/texts/message_table.h"
-#include "installer/window/win32/funktionen.h"
+#include "installer/window/win32/controls_win32.h"
+#include "installer/window/win32/message_loop_win32.h"
 #include "installer/window/win32/main_window_layout_win32.h"
 #include "installer/window/run/message_box.h"
 #include "sysinfo/platform.h"

@@ -1,7 +1,7 @@
 #include "installer/window/win32/pause_timer_win32.h"
 
 #include "sysinfo/errors.h"
-#include "installer/window/win32/funktionen.h"
+#include "installer/window/win32/message_loop_win32.h"
 
 namespace {
 
@@ -30,8 +30,6 @@ WindowTimerHost::~WindowTimerHost() {
   SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
   DestroyWindow(window_);
 }
-
-std::uint32_t WindowTimerHost::TickCount() { return GetTickCount(); }
 
 void WindowTimerHost::KillTimer() { ::KillTimer(window_, kTimerId); }
 

@@ -16,7 +16,6 @@ public:
   // Kills the timer and destroys the window.
   ~WindowTimerHost() override;
 
-  std::uint32_t TickCount() override;
   void KillTimer() override;
   bool SetTimer(std::uint32_t milliseconds) override;
   void Attach(TPauseTimer& timer) override;

@@ -2,7 +2,8 @@
 
 #include <windows.h>
 
-#include "installer/window/win32/funktionen.h"
+#include "installer/window/win32/message_loop_win32.h"
+#include "installer/window/win32/run_and_wait_win32.h"
 #include "installer/window/run/save_file.h"
 
 void TerminateApplication() { PostQuitMessage(0); }
@@ -12,13 +13,9 @@ std::uint32_t Win32RunSystem::RunAndWait(const std::u16string& command, const st
   return ::RunAndWait(command, parameters, showWindow, waitMode);
 }
 
-bool Win32RunSystem::Terminating() { return ApplicationTerminating(); }
-
 bool Win32RunSystem::SaveTextFile(const std::u16string& fileName, const std::u16string& text, int alternatives,
                                   std::uint8_t encoding) {
   return ::SaveTextFile(fileName, text, alternatives, encoding);
 }
 
 void Win32RunSystem::ProcessMessages() { ::ProcessMessages(); }
-
-void Win32RunSystem::Sleep(std::uint32_t milliseconds) { ::Sleep(milliseconds); }

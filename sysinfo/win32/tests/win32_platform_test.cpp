@@ -17,7 +17,6 @@ TEST(Win32Platform, SeesRealFilesAndDirectories) {
   Platform& os = Platform::Current();
   const std::u16string windir = os.ExpandVariables(u"%windir%");
   ASSERT_FALSE(windir.empty());
-  EXPECT_TRUE(os.DirectoryExists(windir));
   EXPECT_FALSE(os.FileExists(windir));
   EXPECT_TRUE(os.FileExists(windir + u"\\system32\\kernel32.dll"));
   auto entries = os.ListDirectory(windir + u"\\");
@@ -49,7 +48,8 @@ TEST(Win32Platform, APathWithANulNamesNoFile) {
     std::function<bool()> namesSomething;
   } rows[] = {
       {"FileExists", [&] { return os.FileExists(folder + u"a.exe" + nul + u"b.exe"); }},
-      {"DirectoryExists", [&] { return os.DirectoryExists(folder + nul + u"sub"); }},
+      {"FileInUse", [&] { return os.FileInUse(folder + u"a.exe" + nul + u"b.exe"); }},
+      {"DriveType", [&] { return os.DriveType(u"C:\\" + nul) != 1; }},
       {"ListDirectory", [&] { return os.ListDirectory(folder + u"*" + nul).has_value(); }},
       {"DirectoryIdentity", [&] { return !os.DirectoryIdentity(folder + nul + u"sub").empty(); }},
       {"ReadVersionStrings", [&] { return !os.ReadVersionStrings(kernel + nul + u".txt").File.empty(); }},
@@ -64,6 +64,51 @@ TEST(Win32Platform, APathWithANulNamesNoFile) {
        }},
   };
   for (const auto& row : rows) EXPECT_FALSE(row.namesSomething()) << row.label;
+}
+
+TEST(Win32Platform, WritesFilesAndTellsWhichAreInUse) {
+  Platform& os = Platform::Current();
+  const std::u16string folder = U16(FreshFolder(L"write"));
+  EXPECT_EQ(os.DriveType(folder.substr(0, 3)), static_cast<std::uint32_t>(DRIVE_FIXED));
+  EXPECT_FALSE(os.CurrentDirectory().empty());
+  const std::u16string sub = folder + u"sub";
+  os.MakeDirectory(sub);
+  EXPECT_TRUE(os.FileInUse(sub)) << "a folder takes the name";
+  const std::u16string file = sub + u"\\out.txt";
+  EXPECT_FALSE(os.FileInUse(file));
+  {
+    const auto stream = os.CreateForWriting(file);
+    EXPECT_EQ(stream->Write("abc", 3), 3u);
+    stream->SetTimes(126227808000000000ULL);  // 2001-01-01 00:00:00 UTC
+    EXPECT_TRUE(os.FileInUse(file)) << "held open without sharing";
+  }
+  EXPECT_FALSE(os.FileInUse(file));
+  auto read = os.OpenRead(file);
+  char bytes[8] = {};
+  EXPECT_EQ(read->Read(bytes, sizeof(bytes)), 3u);
+  EXPECT_EQ(std::string(bytes, 3), "abc");
+  read.reset();
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  ASSERT_TRUE(GetFileAttributesExW(std::wstring(file.begin(), file.end()).c_str(), GetFileExInfoStandard, &data));
+  EXPECT_EQ((static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime,
+            126227808000000000ULL);
+  try {
+    os.CreateForWriting(folder + u"missing\\out.txt");
+    FAIL() << "expected EFCreateError";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message().rfind(u"Datei " + folder + u"missing\\out.txt kann nicht erstellt werden. ", 0), 0u)
+        << ToUtf8(e.Message());
+  }
+}
+
+TEST(Win32Platform, TellsTheLastSystemErrorAndSleeps) {
+  Platform& os = Platform::Current();
+  SetLastError(ERROR_ACCESS_DENIED);
+  EXPECT_EQ(os.LastSystemError(), static_cast<std::uint32_t>(ERROR_ACCESS_DENIED));
+  // The tick count moves in steps of up to 16 ms.
+  const std::uint32_t before = os.TickCount();
+  os.Sleep(200);
+  EXPECT_GE(os.TickCount() - before, 150u);
 }
 
 // lstrcmpW ends at a NUL; texts that differ only after one still compare unequal.

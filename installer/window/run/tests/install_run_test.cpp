@@ -5,11 +5,26 @@
 #include <vector>
 
 #include "sysinfo/errors.h"
+#include "sysinfo/fake/fake_platform.h"
 #include "installer/window/run/install_run.h"
 
 namespace {
 
-// The window, the log pane and the system of one run, recording what the run does to them.
+// The fake machine of a run, its sleeps recorded among the run's events.
+class RunMachine : public FakePlatform {
+public:
+  explicit RunMachine(std::vector<std::string>& events) : events_(events) {}
+  void Sleep(std::uint32_t milliseconds) override {
+    events_.push_back("sleep " + std::to_string(milliseconds));
+    FakePlatform::Sleep(milliseconds);
+  }
+
+private:
+  std::vector<std::string>& events_;
+};
+
+// The window, the log pane and the application of one run, recording what the run does to
+// them, on a fake machine installed for the run's lifetime.
 class FakeRun : public RunWindow, public LogPane, public RunSystem {
 public:
   std::vector<RunRow> Rows;
@@ -24,7 +39,8 @@ public:
   std::u16string Log;           // plain text of the pane
   std::u16string Headers;       // the parts added as headers
   std::vector<std::u16string> Started;  // "command|parameters|show"
-  bool Terminated = false;
+  RunMachine Machine{Events};
+  ScopedPlatform Installed{Machine};
 
   // RunWindow
   int RowCount() override { return static_cast<int>(Rows.size()); }
@@ -62,16 +78,11 @@ public:
                            int waitMode) override {
     Started.push_back(command + u"|" + parameters + u"|" + FromUtf8(std::to_string(showWindow)));
     Events.push_back("run " + ToUtf8(command) + " mode " + std::to_string(waitMode));
-    if (!TerminateDuring.empty() && command.find(TerminateDuring) != std::u16string::npos) Terminated = true;
+    if (!TerminateDuring.empty() && command.find(TerminateDuring) != std::u16string::npos) {
+      Machine.MarkApplicationTerminating();
+    }
     const auto found = ExitCodes.find(command);
     return found == ExitCodes.end() ? 0 : found->second;
-  }
-  bool Terminating() override { return Terminated; }
-  std::u16string ExpandEnvironment(const std::u16string& path) override {
-    std::u16string out = path;
-    const std::u16string variable = u"%systemdrive%";
-    if (out.rfind(variable, 0) == 0) out.replace(0, variable.size(), u"C:");
-    return out;
   }
   bool SaveTextFile(const std::u16string& fileName, const std::u16string& text, int alternatives,
                     std::uint8_t encoding) override {
@@ -82,7 +93,6 @@ public:
     return true;
   }
   void ProcessMessages() override { Events.push_back("process messages"); }
-  void Sleep(std::uint32_t milliseconds) override { Events.push_back("sleep " + std::to_string(milliseconds)); }
   void Terminate() override { Events.push_back("terminate"); }
 
   std::u16string SavedText;
@@ -246,6 +256,26 @@ TEST(InstallRun, AFailureWhileSavingLeavesTheRunBeforeRestartAndEnd) {
   EXPECT_THROW(RunInstallation(run, run, run, RunTexts{}), KorvelError);
   EXPECT_TRUE(run.Started.empty());
   EXPECT_EQ(run.Events.back(), "save C:\\ZebLog.txt alternatives 3 encoding 0");
+}
+
+TEST(InstallRun, TheLogGoesToTheSystemDriveOfTheEnvironmentExpandedAndTrimmed) {
+  const struct {
+    std::u16string systemDrive;
+    std::string saved;
+  } rows[] = {{u"C:", "save C:\\ZebLog.txt"}, {u"D:", "save D:\\ZebLog.txt"}, {u"  E:", "save E:\\ZebLog.txt"}};
+  for (const auto& row : rows) {
+    FakeRun run;
+    run.Machine.SetEnvironment(u"SystemDrive", row.systemDrive);
+    RunInstallation(run, run, run, RunTexts{});
+    EXPECT_EQ(run.Events.at(3), row.saved + " alternatives 3 encoding 0") << ToUtf8(row.systemDrive);
+  }
+}
+
+TEST(InstallRun, TheLastPauseBeforeTheEndIsTwoSecondsOnTheMachinesClock) {
+  FakeRun run;
+  const std::uint32_t before = run.Machine.Tick;
+  RunInstallation(run, run, run, RunTexts{});
+  EXPECT_EQ(run.Machine.Tick - before, 2000u);
 }
 
 TEST(InstallRun, ShortNamesArePaddedBeforeTheirStatus) {

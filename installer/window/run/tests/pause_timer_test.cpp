@@ -5,13 +5,16 @@
 
 #include "installer/window/run/countdown.h"
 #include "sysinfo/errors.h"
+#include "sysinfo/fake/fake_platform.h"
 #include "installer/window/run/pause_timer.h"
 
 namespace {
 
-// A system timer driven by hand: the test moves the clock and fires the armed timer.
+// A system timer driven by hand: the test moves the clock (the fake machine's tick count, which
+// the timer reads through the seam) and fires the armed timer.
 struct FakeTimerState {
-  std::uint32_t Now = 10000;
+  FakeTimerState(std::uint32_t& clock, std::uint32_t start) : Now(clock) { Now = start; }
+  std::uint32_t& Now;
   bool Armed = false;
   std::uint32_t Period = 0;
   std::uint32_t ArmedAt = 0;
@@ -24,7 +27,6 @@ class FakeTimerHost : public PauseTimerHost {
 public:
   explicit FakeTimerHost(FakeTimerState& state) : state_(state) {}
   ~FakeTimerHost() override { state_.Timer = nullptr; }
-  std::uint32_t TickCount() override { return state_.Now; }
   void KillTimer() override { state_.Armed = false; }
   bool SetTimer(std::uint32_t milliseconds) override {
     if (state_.Refuse) return false;
@@ -42,7 +44,9 @@ private:
 
 class PauseTimerTest : public ::testing::Test {
 protected:
-  FakeTimerState state;
+  FakePlatform machine;
+  ScopedPlatform installed{machine};
+  FakeTimerState state{machine.Tick, 10000};
   std::unique_ptr<TPauseTimer> timer = std::make_unique<TPauseTimer>(std::make_unique<FakeTimerHost>(state));
   std::vector<std::uint32_t> ticks;  // clock at each OnTimer
 

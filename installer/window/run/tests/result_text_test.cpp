@@ -2,6 +2,7 @@
 
 #include "installer/window/run/error_code_hex.h"
 #include "sysinfo/errors.h"
+#include "sysinfo/fake/fake_platform.h"
 #include "installer/window/run/install_run.h"
 
 namespace {
@@ -133,6 +134,20 @@ TEST(PadCaption, AWideCaptionGetsOnlyTheTab) {
 TEST(PadCaption, EndsWhenABlankMeasuresNothing) {
   EXPECT_EQ(PadCaption(u"Tool", Font(0)), u"Tool \t");
   EXPECT_EQ(PadCaption(u"", [](const std::u16string&) { return 0; }), u" \t");
+}
+
+TEST(ErrorCodeHex, ZeroShowsTheMachinesLastSystemErrorAnyOtherCodeItself) {
+  FakePlatform machine;
+  ScopedPlatform installed(machine);
+  const struct {
+    std::uint32_t code, lastError;
+    std::u16string expected;
+  } rows[] = {{0, 0, u"00000000"}, {0, 2, u"80070002"}, {0, 5, u"80070005"}, {255, 5, u"000000FF"},
+              {0x80070002u, 0, u"80070002"}};
+  for (const auto& row : rows) {
+    machine.LastError = row.lastError;
+    EXPECT_EQ(ToUtf8(ErrorCodeHex(row.code)), ToUtf8(row.expected)) << row.code << " after error " << row.lastError;
+  }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "installer/window/win32/funktionen.h"
+#include "installer/window/win32/controls_win32.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "sysinfo/errors.h"
-#include "installer/window/win32/funktionen.h"
 #include "tests/support/gui_test_support.h"
 #include "installer/startup/win32/load_screen_win32.h"
 #include "installer/window/win32/main_window_win32.h"
 #include "installer/window/win32/pause_timer_win32.h"
+#include "sysinfo/win32/platform_win32.h"
 
 using namespace gui_test;
 
@@ -66,15 +66,24 @@ public:
     Started.push_back(command);
     return 0;
   }
-  bool Terminating() override { return false; }
-  std::u16string ExpandEnvironment(const std::u16string& path) override { return path; }
   bool SaveTextFile(const std::u16string&, const std::u16string& text, int, std::uint8_t) override {
     SavedText = text;
     return true;
   }
   void ProcessMessages() override {}
-  void Sleep(std::uint32_t) override {}
   void Terminate() override { Terminated = true; }
+};
+
+// The real platform with its message boxes and the run's pauses recorded instead of shown or slept.
+class QuietPlatform : public Win32Platform {
+public:
+  std::vector<std::u16string> Boxes;  // "caption: text"
+  std::vector<std::uint32_t> Slept;
+  int ShowMessage(WindowRef, const std::u16string& text, const std::u16string& caption, std::uint32_t) override {
+    Boxes.push_back(caption + u": " + text);
+    return IDOK;
+  }
+  void Sleep(std::uint32_t milliseconds) override { Slept.push_back(milliseconds); }
 };
 
 std::u16string Message(const std::u16string& key) {
@@ -183,6 +192,8 @@ protected:
     return marks;
   }
 
+  QuietPlatform platform;
+  ScopedPlatform installed{platform};
   std::int16_t seconds = 300;
   std::unique_ptr<TPauseTimer> timer;
   RecordingSystem system;
@@ -329,6 +340,7 @@ TEST_F(MainWindowTest, TheInstallButtonRunsTheCheckedRowsIntoTheLogAndEnds) {
   ASSERT_EQ(system.Started.size(), 4u);
   EXPECT_EQ(system.Started[0], u"C:\\pkg\\runtime.exe");
   EXPECT_TRUE(system.Terminated);
+  EXPECT_EQ(platform.Slept, std::vector<std::uint32_t>{2000});
   EXPECT_FALSE(IsWindowEnabled(form->LeftPanel));
   EXPECT_FALSE(IsWindowEnabled(form->InstallList));
   const std::u16string& log = system.SavedText;
@@ -446,20 +458,19 @@ TEST_F(MainWindowTest, ALogLineWithANulInTheNameKeepsItsColonPaddingAndStatus) {
 }
 
 TEST(MainWindowStart, AStartUpThatFailsIsReportedAndEndsTheProgramInsteadOfLeavingItInvisible) {
-  std::vector<std::string> reported;
-  SetExceptionReporter([&](const std::exception& error) { reported.push_back(error.what()); });
+  QuietPlatform platform;
+  ScopedPlatform installed(platform);
   bool terminated = false;
   GuiEnvironment env;
   env.Terminate = [&] { terminated = true; };
   env.FormCreate = [](TfrmGUI&) { throw std::runtime_error("kaputt"); };
   {
     TfrmGUI form(env);
-    EXPECT_EQ(reported, std::vector<std::string>{"kaputt"});
+    EXPECT_EQ(platform.Boxes, std::vector<std::u16string>{u"Fehler: kaputt"});
     EXPECT_TRUE(form.TerminationRequested());
     EXPECT_TRUE(terminated);
     EXPECT_FALSE(IsWindowVisible(form.Handle()));
   }
-  SetExceptionReporter({});
   TakeQuitMessage();
 }
 
@@ -475,8 +486,8 @@ LRESULT CALLBACK RefuseClass(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST(MainWindowStart, AControlThatCannotBeCreatedEndsTheStartUpWithItsErrorAndLeavesNoWindow) {
-  std::vector<std::string> reported;
-  SetExceptionReporter([&](const std::exception& error) { reported.push_back(error.what()); });
+  QuietPlatform platform;
+  ScopedPlatform installed(platform);
   for (const wchar_t* cls : {WC_TABCONTROLW, WC_LISTVIEWW, MSFTEDIT_CLASS}) {
     refusedClass = cls;
     bool created = false, terminated = false;
@@ -496,8 +507,7 @@ TEST(MainWindowStart, AControlThatCannotBeCreatedEndsTheStartUpWithItsErrorAndLe
     EXPECT_FALSE(terminated) << Narrow(cls);
     EXPECT_EQ(FindWindowW(TfrmGUI::kClassName, nullptr), nullptr) << "a window was left behind: " << Narrow(cls);
   }
-  EXPECT_TRUE(reported.empty()) << "the error went to the reporter instead of the caller: " << reported.front();
-  SetExceptionReporter({});
+  EXPECT_TRUE(platform.Boxes.empty()) << "the error was reported instead of raised: " << ToUtf8(platform.Boxes.front());
   TakeQuitMessage();
 }
 

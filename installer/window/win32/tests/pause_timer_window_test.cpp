@@ -3,11 +3,27 @@
 #include <gtest/gtest.h>
 
 #include "sysinfo/errors.h"
-#include "installer/window/win32/funktionen.h"
 #include "installer/window/win32/pause_timer_win32.h"
+#include "sysinfo/win32/platform_win32.h"
 #include "installer/window/win32/tests/win32_test_support.h"
 
 namespace {
+
+// The real platform with its message boxes recorded instead of shown.
+class QuietPlatform : public Win32Platform {
+public:
+  struct Box {
+    WindowRef Owner;
+    std::u16string Text, Caption;
+    std::uint32_t Style;
+  };
+  std::vector<Box> Boxes;
+  int ShowMessage(WindowRef owner, const std::u16string& text, const std::u16string& caption,
+                  std::uint32_t style) override {
+    Boxes.push_back({owner, text, caption, style});
+    return IDOK;
+  }
+};
 
 TEST(PauseTimerWindow, TicksArriveThroughTheMessageLoopAndTheWindowGoesWithTheTimer) {
   auto host = std::make_unique<WindowTimerHost>();
@@ -50,17 +66,37 @@ TEST(PauseTimerWindow, APausedTimerResumesAndTicksAgain) {
   EXPECT_EQ(timer->Delay(), 40u);
 }
 
-TEST(PauseTimerWindow, AnErrorInsideATickGoesToTheReporter) {
-  std::vector<std::string> reported;
-  SetExceptionReporter([&](const std::exception& error) { reported.push_back(error.what()); });
+TEST(PauseTimerWindow, AnErrorInsideATickIsReportedInAnErrorBoxAndTheTimerTicksOn) {
+  QuietPlatform platform;
+  ScopedPlatform installed(platform);
   auto timer = CreatePauseTimer();
   timer->SetInterval(20);
   timer->SetOnTimer([](TPauseTimer&) -> void { throw EOutOfResources(u"Timer Error"); });
-  EXPECT_TRUE(PumpUntil([&] { return reported.size() >= 2; }));
+  EXPECT_TRUE(PumpUntil([&] { return platform.Boxes.size() >= 2; }));
   timer.reset();
-  SetExceptionReporter(nullptr);
-  ASSERT_FALSE(reported.empty());
-  EXPECT_EQ(reported[0], "Timer Error");
+  ASSERT_FALSE(platform.Boxes.empty());
+  EXPECT_EQ(ToUtf8(platform.Boxes[0].Text), "Timer Error");
+  EXPECT_EQ(ToUtf8(platform.Boxes[0].Caption), "Fehler");
+  EXPECT_EQ(platform.Boxes[0].Style, static_cast<std::uint32_t>(MB_OK | MB_ICONERROR));
+  EXPECT_EQ(platform.Boxes[0].Owner, 0u);
+}
+
+TEST(PauseTimerWindow, PauseAndResumeReadTheInstalledPlatformsClock) {
+  // Only the clock is replaced; the hidden window and its system timer stay real.
+  class Clock : public Win32Platform {
+  public:
+    std::uint32_t Now = 5000;
+    std::uint32_t TickCount() override { return Now; }
+  } clock;
+  ScopedPlatform installed(clock);
+  auto timer = CreatePauseTimer();
+  timer->SetInterval(60000);
+  timer->SetOnTimer([](TPauseTimer&) {});
+  EXPECT_EQ(timer->StartTick(), 5000u);
+  clock.Now = 5000 + 45000;
+  timer->Pause();
+  timer->Resume();
+  EXPECT_EQ(timer->Delay(), 15000u);
 }
 
 }  // namespace

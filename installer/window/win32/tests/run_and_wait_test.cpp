@@ -4,28 +4,61 @@
 
 #include <sstream>
 
+#include "installer/window/run/error_code_hex.h"
 #include "sysinfo/errors.h"
-#include "installer/window/win32/funktionen.h"
 #include "installer/window/run/install_run.h"
+#include "installer/window/win32/message_loop_win32.h"
 #include "installer/window/win32/pause_timer_win32.h"
+#include "sysinfo/win32/platform_win32.h"
+#include "installer/window/win32/run_and_wait_win32.h"
 #include "installer/window/win32/run_system_win32.h"
 #include "installer/window/win32/tests/win32_test_support.h"
 
 namespace {
 
-// Points the helper's record at a file of a scratch directory for the test's lifetime.
+// The real platform, with every program start it is asked for recorded. With Refuse set the
+// programs are not started: each start fails with ERROR_FILE_NOT_FOUND. A SystemDrive, when
+// set, stands for %systemdrive% at the start of an expanded text.
+class WatchedPlatform : public Win32Platform {
+public:
+  struct Start {
+    std::u16string ApplicationName;
+    std::u16string CommandLine;
+    std::uint32_t CreationFlags = 0;
+    std::uint16_t ShowWindow = 0;
+  };
+  std::vector<Start> Starts;
+  bool Refuse = false;
+  std::u16string SystemDrive;
+
+  std::u16string ExpandVariables(const std::u16string& source) override {
+    std::u16string text = source;
+    const std::u16string variable = u"%systemdrive%";
+    if (!SystemDrive.empty() && text.rfind(variable, 0) == 0) text.replace(0, variable.size(), SystemDrive);
+    return Win32Platform::ExpandVariables(text);
+  }
+
+  ProcessStart StartProcess(const std::u16string& applicationName, const std::u16string& commandLine,
+                            std::uint32_t creationFlags, std::uint16_t showWindow) override {
+    Starts.push_back({applicationName, commandLine, creationFlags, showWindow});
+    if (Refuse) return {nullptr, ERROR_FILE_NOT_FOUND};
+    return Win32Platform::StartProcess(applicationName, commandLine, creationFlags, showWindow);
+  }
+};
+
+// Points the helper's record at a file of a scratch directory for the test's lifetime, on a
+// platform of its own: the application is not ending when the test starts.
 class RecordedRun : public ::testing::Test {
 protected:
   ScratchDirectory scratch{L"run"};
   std::wstring record = scratch.Path() + L"record.txt";
+  WatchedPlatform platform;
+  ScopedPlatform installed{platform};
 
   void SetUp() override { SetEnvironmentVariableW(L"KORVEL_HELPER_RECORD", record.c_str()); }
-  void TearDown() override {
-    SetEnvironmentVariableW(L"KORVEL_HELPER_RECORD", nullptr);
-    SetProcessCreator(nullptr);
-    SetApplicationTerminating(false);
-  }
-  // Command line, priority class, new process group: the helper's three lines.
+  void TearDown() override { SetEnvironmentVariableW(L"KORVEL_HELPER_RECORD", nullptr); }
+  // Command line, priority class, new process group, and the start-up flags and show-window
+  // value it was given: the helper's four lines.
   std::vector<std::string> Recorded() {
     std::vector<std::string> lines;
     std::istringstream in(ReadFileBytes(record));
@@ -60,44 +93,42 @@ TEST_F(RecordedRun, TheCommandLineIsCommandBlankParametersEvenWhenTheyAreEmpty) 
 }
 
 TEST_F(RecordedRun, ProgramsStartInANewProcessGroupAtBelowNormalPriority) {
-  struct Seen {
-    int calls = 0;
-    DWORD flags = 0;
-    DWORD startupFlags = 0;
-    WORD show = 0;
-    std::wstring line;
-  } seen;
-  SetProcessCreator([&](const wchar_t* application, wchar_t* line, DWORD flags, STARTUPINFOW& startup,
-                        PROCESS_INFORMATION& process) {
-    ++seen.calls;
-    seen.flags = flags;
-    seen.startupFlags = startup.dwFlags;
-    seen.show = startup.wShowWindow;
-    seen.line = line;
-    return CreateProcessWithSystem(application, line, flags, startup, process);
-  });
   EXPECT_EQ(RunAndWait(Helper(), u"7", kShowHide, 0), 7u);
-  EXPECT_EQ(seen.calls, 1);
-  EXPECT_EQ(seen.flags, 0x4200u);
-  EXPECT_EQ(seen.startupFlags, static_cast<DWORD>(STARTF_USESHOWWINDOW));
-  EXPECT_EQ(seen.show, 0);
-  EXPECT_EQ(U16(seen.line), Helper() + u" 7");
-  // Wine does not give the child a priority class, but it does keep the process group.
+  ASSERT_EQ(platform.Starts.size(), 1u);
+  EXPECT_EQ(platform.Starts[0].CreationFlags, 0x4200u);
+  EXPECT_EQ(platform.Starts[0].ShowWindow, 0);
+  EXPECT_EQ(platform.Starts[0].ApplicationName, u"");
+  EXPECT_EQ(ToUtf8(platform.Starts[0].CommandLine), ToUtf8(Helper() + u" 7"));
+  // Wine does not give the child a priority class, but it does keep the process group, and the
+  // child sees the show-window value as given (STARTF_USESHOWWINDOW is 1).
   const auto lines = Recorded();
-  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[2], "1");
+  EXPECT_EQ(lines[3], "1 0");
 
   // The helper can tell: started without the flag, it reports no new group.
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  std::wstring line = L"\"" + HelperPath() + L"\"";
-  ASSERT_TRUE(CreateProcessWithSystem(nullptr, line.data(), 0, startup, info));
-  UniqueHandle process(info.hProcess), thread(info.hThread);
-  WaitForSingleObject(process.get(), INFINITE);
-  const auto plain = Recorded();
-  ASSERT_EQ(plain.size(), 3u);
-  EXPECT_EQ(plain[2], "0");
+  const ProcessStart plain = platform.StartProcess(u"", Helper(), 0, kShowNormal);
+  ASSERT_TRUE(plain.Process);
+  WaitForSingleObject(reinterpret_cast<HANDLE>(plain.Process->Handle()), INFINITE);
+  const auto plainLines = Recorded();
+  ASSERT_EQ(plainLines.size(), 4u);
+  EXPECT_EQ(plainLines[2], "0");
+  EXPECT_EQ(plainLines[3], "1 1");
+}
+
+TEST_F(RecordedRun, AStartedProgramGivesItsExitCodeOnceItHasEnded) {
+  const ProcessStart started = platform.StartProcess(u"", Helper() + u" 1603 200", 0, kShowHide);
+  ASSERT_TRUE(started.Process);
+  EXPECT_EQ(started.Error, 0u);
+  const HANDLE process = reinterpret_cast<HANDLE>(started.Process->Handle());
+  ASSERT_EQ(WaitForSingleObject(process, 20000), WAIT_OBJECT_0);
+  EXPECT_EQ(started.Process->ExitCode(), 1603u);
+  const ProcessStart missing = platform.StartProcess(u"", U16(scratch.Path()) + u"no-such-setup.exe", 0, kShowHide);
+  EXPECT_FALSE(missing.Process);
+  EXPECT_EQ(missing.Error, static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+  const ProcessStart nul = platform.StartProcess(u"", Helper() + std::u16string(1, u'\0') + u" 5", 0, kShowHide);
+  EXPECT_FALSE(nul.Process);
+  EXPECT_EQ(nul.Error, static_cast<std::uint32_t>(ERROR_INVALID_PARAMETER));
 }
 
 TEST_F(RecordedRun, APathWithBlanksRunsQuoted) {
@@ -119,19 +150,8 @@ TEST_F(RecordedRun, SystemProgramsStartFromTheSystemDirectoryWithTheirCommandLin
   const UINT length = GetSystemDirectoryW(system, MAX_PATH);
   ASSERT_GT(length, 0u);
   const std::wstring directory(system, length);
-  struct Seen {
-    std::wstring application;
-    bool named = false;
-    std::wstring line;
-  } seen;
-  // The programs are not really started: the creator reports what it was given and fails.
-  SetProcessCreator([&](const wchar_t* application, wchar_t* line, DWORD, STARTUPINFOW&, PROCESS_INFORMATION&) {
-    seen.named = application != nullptr;
-    seen.application = application ? application : L"";
-    seen.line = line;
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return FALSE;
-  });
+  // The programs are not really started: the platform records what it was given and fails.
+  platform.Refuse = true;
   const struct {
     std::u16string command;
     std::u16string parameters;
@@ -143,11 +163,11 @@ TEST_F(RecordedRun, SystemProgramsStartFromTheSystemDirectoryWithTheirCommandLin
       {BuildCommand(u"C:\\Setup\\msiexec.exe"), u"/i x.msi", L""},
   };
   for (const auto& row : rows) {
-    seen = Seen{};
+    platform.Starts.clear();
     EXPECT_EQ(RunAndWait(row.command, row.parameters, kShowHide, 0), 0x80070002u);
-    EXPECT_EQ(seen.named, !row.application.empty()) << ToUtf8(row.command);
-    EXPECT_EQ(U16(seen.application), U16(row.application)) << ToUtf8(row.command);
-    EXPECT_EQ(U16(seen.line), row.command + u" " + row.parameters);
+    ASSERT_EQ(platform.Starts.size(), 1u) << ToUtf8(row.command);
+    EXPECT_EQ(ToUtf8(platform.Starts[0].ApplicationName), ToUtf8(U16(row.application))) << ToUtf8(row.command);
+    EXPECT_EQ(ToUtf8(platform.Starts[0].CommandLine), ToUtf8(row.command + u" " + row.parameters));
   }
 }
 
@@ -170,6 +190,7 @@ TEST_F(RecordedRun, ACommandLineWithANulIsNotStarted) {
     EXPECT_EQ(RunAndWait(command, parameters, kShowNormal, 0), 0x80070057u);
     EXPECT_EQ(GetFileAttributesW(record.c_str()), INVALID_FILE_ATTRIBUTES) << "the helper ran";
   }
+  EXPECT_TRUE(platform.Starts.empty()) << "a start was asked for";
 }
 
 TEST_F(RecordedRun, WindowTimersFireWhileWaitingWithMessagesButNotWhilePolling) {
@@ -196,10 +217,11 @@ TEST_F(RecordedRun, AQuitDuringTheWaitEndsItWithTheProgramsRealExitCode) {
 }
 
 TEST_F(RecordedRun, AWaitThatBeginsWhileTerminatingReturnsZeroAfterTheProgramEnded) {
-  SetApplicationTerminating(true);
+  platform.MarkApplicationTerminating();
+  EXPECT_TRUE(ApplicationTerminating());
   EXPECT_EQ(RunAndWait(Helper(), u"42 300", kShowNormal, 0), 0u);
   // The program did run, and it has ended: its record is complete and no longer held.
-  EXPECT_EQ(Recorded().size(), 3u);
+  EXPECT_EQ(Recorded().size(), 4u);
   EXPECT_TRUE(DeleteFileW(record.c_str()));
   // The polling mode does not look at termination.
   EXPECT_EQ(RunAndWait(Helper(), u"42", kShowNormal, 1), 42u);
@@ -239,13 +261,9 @@ TEST_F(RecordedRun, ARunOfRealProgramsLogsEachResultSavesTheLogAndEndsTheApplica
                  RunRow{false, 0, u"Abgewählt", helper, u"5", u"0"},
                  RunRow{true, 1, u"Fehler", helper, u"1603", u"0"},
                  RunRow{true, 1, u"Fehlt", missing, u"/q", u"0"}};
-  const std::u16string drive = U16(scratch.Path().substr(0, scratch.Path().size() - 1));
-  Win32RunSystem system([&](const std::u16string& path) {
-    std::u16string out = path;
-    const std::u16string variable = u"%systemdrive%";
-    if (out.rfind(variable, 0) == 0) out.replace(0, variable.size(), drive);
-    return out;
-  });
+  // The log goes to the scratch directory, taken for the system drive.
+  platform.SystemDrive = U16(scratch.Path().substr(0, scratch.Path().size() - 1));
+  Win32RunSystem system;
   RunInstallation(window, window, system, RunTexts{});
 
   const std::u16string expected = u"Laufzeitbibliotheken\r\n"

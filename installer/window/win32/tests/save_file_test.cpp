@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sysinfo/errors.h"
+#include "sysinfo/platform.h"
 #include "installer/window/run/save_file.h"
 #include "sysinfo/win32/unique_handle.h"
 #include "installer/window/win32/tests/win32_test_support.h"
@@ -64,8 +65,8 @@ TEST_F(LogFileWriter, ANameTakenByAFolderSendsTheTextToTheNextAlternative) {
     ASSERT_TRUE(CreateDirectoryW(name.c_str(), nullptr));
   }
   EXPECT_FALSE(SaveTextFile(U16(names[0]), u"third", 3, 0));
-  EXPECT_TRUE(IsFileInUse(U16(names[0])));
-  EXPECT_FALSE(IsFileInUse(U16(Name(L"ZebLog(3).txt"))));
+  EXPECT_TRUE(Platform::Current().FileInUse(U16(names[0])));
+  EXPECT_FALSE(Platform::Current().FileInUse(U16(Name(L"ZebLog(3).txt"))));
 }
 
 TEST_F(LogFileWriter, AFileNoOneHoldsIsOverwrittenAndANameWithoutExtensionIsNumberedAtItsEnd) {
@@ -141,9 +142,9 @@ TEST_F(LogFileWriter, TheFileTimesAreTheGivenTimeForEveryEncoding) {
 }
 
 TEST_F(LogFileWriter, SaveStampsTheTimeTakenWhenItWasCalled) {
-  const std::uint64_t before = GetUTCFileTime();
+  const std::uint64_t before = Platform::Current().UtcFileTime();
   ASSERT_TRUE(SaveTextFile(U16(Name(L"now.txt")), u"abc", 3, 0));
-  const std::uint64_t after = GetUTCFileTime();
+  const std::uint64_t after = Platform::Current().UtcFileTime();
   const Times times = TimesOf(Name(L"now.txt"));
   EXPECT_GE(times.written, before);
   EXPECT_LE(times.written, after);

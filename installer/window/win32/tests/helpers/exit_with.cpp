@@ -1,9 +1,10 @@
 // A stand-in for an installer in the process tests:
 //   exit_with [CODE [MILLISECONDS]]
 // sleeps for MILLISECONDS (default 0), then exits with CODE (default 0; decimal, or hexadecimal
-// with 0x). When the environment names a file in KORVEL_HELPER_RECORD, it first writes three
+// with 0x). When the environment names a file in KORVEL_HELPER_RECORD, it first writes four
 // lines there: its command line exactly as it received it, its priority class in hexadecimal,
-// and 1 or 0 for whether it was started in a new process group.
+// 1 or 0 for whether it was started in a new process group, and the start-up flags (in
+// hexadecimal) and show-window value it was started with.
 #include <windows.h>
 #include <winternl.h>
 
@@ -45,7 +46,13 @@ std::string Utf8(const wchar_t* text) {
 void Record(const wchar_t* path) {
   char priority[16];
   wsprintfA(priority, "%lx", GetPriorityClass(GetCurrentProcess()));
-  const std::string text = Utf8(GetCommandLineW()) + "\n" + priority + "\n" + (InNewProcessGroup() ? "1" : "0") + "\n";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  GetStartupInfoW(&startup);
+  char shown[32];
+  wsprintfA(shown, "%lx %u", startup.dwFlags, static_cast<unsigned>(startup.wShowWindow));
+  const std::string text = Utf8(GetCommandLineW()) + "\n" + priority + "\n" + (InNewProcessGroup() ? "1" : "0") + "\n" +
+                           shown + "\n";
   HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   DWORD written = 0;

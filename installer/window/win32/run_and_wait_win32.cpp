@@ -1,0 +1,87 @@
+#include "installer/window/win32/run_and_wait_win32.h"
+
+#include <memory>
+
+#include "installer/window/run/error_code_hex.h"
+#include "sysinfo/errors.h"
+#include "installer/window/run/install_run.h"
+#include "installer/window/win32/message_loop_win32.h"
+#include "sysinfo/platform.h"
+#include "sysinfo/win32/system_library_win32.h"
+#include "sysinfo/win32/win32_text.h"
+
+TShellThread::TShellThread() {
+  thread_.reset(CreateThread(nullptr, 0, &TShellThread::ThreadMain, this, CREATE_SUSPENDED, nullptr));
+  if (!thread_) throw KorvelError(u"EThread", u"Fehler beim Erzeugen des Threads: " + SystemErrorText(GetLastError()));
+}
+
+TShellThread::~TShellThread() {
+  // A watcher that never started has no process to wait for: with no handle its body ends at once.
+  if (!started_) {
+    ProcessHandle = nullptr;
+    ResumeThread(thread_.get());
+  }
+  WaitForSingleObject(thread_.get(), INFINITE);
+}
+
+void TShellThread::Start() {
+  if (started_) return;
+  started_ = true;
+  ResumeThread(thread_.get());
+}
+
+DWORD WINAPI TShellThread::ThreadMain(void* self) {
+  static_cast<TShellThread*>(self)->Execute();
+  return 0;
+}
+
+void TShellThread::Execute() {
+  if (ProcessHandle) WaitForSingleObject(ProcessHandle, INFINITE);
+  ProcessEnded = true;
+  if (WaiterThreadID) PostThreadMessageW(WaiterThreadID, WM_NULL, 0, 0);
+}
+
+std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& parameters, std::uint16_t showWindow,
+                         int waitMode) {
+  const std::u16string line = command + u" " + parameters;
+  // The system would start what comes before the NUL, with other parameters or another program.
+  if (HoldsNul(line)) return ResultFromSystemError(ERROR_INVALID_PARAMETER);
+
+  // Searched for by name, a system program would be taken from Korvel's own folder first. With
+  // redirection off, the system directory is the native one, as the search by name found it.
+  std::u16string application;
+  const std::u16string program = SystemProgramOf(command);
+  if (!program.empty()) {
+    const std::wstring directory = SystemDirectory();
+    if (directory.empty()) return ResultFromSystemError(ERROR_PATH_NOT_FOUND);
+    application = U(directory.c_str(), directory.size()) + u"\\" + program;
+  }
+
+  // Declared before the watcher, the program's handles are closed only after it is gone.
+  ProcessStart started = Platform::Current().StartProcess(application, line, kRunCreationFlags, showWindow);
+  if (!started.Process) {
+    // A program that never ran has not succeeded: its system error becomes the result.
+    return started.Error != 0 ? ResultFromSystemError(started.Error) : static_cast<std::uint32_t>(E_FAIL);
+  }
+
+  auto watcher = std::make_unique<TShellThread>();
+  watcher->ProcessHandle = reinterpret_cast<HANDLE>(started.Process->Handle());
+  watcher->ProcessEnded = false;
+  watcher->WaiterThreadID = GetCurrentThreadId();
+  watcher->Start();
+
+  if (waitMode == 0) {
+    for (;;) {
+      if (ApplicationTerminating()) return 0;
+      HandleMessage();
+      if (ApplicationTerminating() || watcher->ProcessEnded) break;
+    }
+  } else {
+    do {
+      Sleep(10);
+    } while (!watcher->ProcessEnded);
+  }
+  watcher.reset();
+
+  return started.Process->ExitCode();
+}

@@ -1,0 +1,55 @@
+// Starting a program and waiting for it while the window stays responsive: RunAndWait and its
+// watcher thread TShellThread, the only place where Korvel uses a second thread. The program
+// is started through the seam (Platform::StartProcess).
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "sysinfo/win32/unique_handle.h"
+
+// Creation flags of every started program: a new process group at below-normal priority.
+inline constexpr DWORD kRunCreationFlags = CREATE_NEW_PROCESS_GROUP | BELOW_NORMAL_PRIORITY_CLASS;  // 0x4200
+
+// Watches one process on a thread of its own. Created suspended; Start lets it run. When the
+// process has ended it sets ProcessEnded and posts WM_NULL to WaiterThreadID, so that a waiter
+// asleep in HandleMessage wakes up at once. Destruction waits until the thread has ended,
+// which is when the process has ended.
+class TShellThread {
+public:
+  // Raises KorvelError of kind "EThread" when the system refuses the thread.
+  TShellThread();
+  ~TShellThread();
+  TShellThread(const TShellThread&) = delete;
+  TShellThread& operator=(const TShellThread&) = delete;
+
+  void Start();
+
+  HANDLE ProcessHandle = nullptr;  // not owned; set before Start
+  DWORD WaiterThreadID = 0;        // set before Start
+  std::atomic<bool> ProcessEnded{false};
+
+protected:
+  void Execute();
+
+private:
+  static DWORD WINAPI ThreadMain(void* self);
+  UniqueHandle thread_;
+  bool started_ = false;
+};
+
+// Starts command + " " + parameters (the blank is there even for empty parameters) with the
+// show-window value, a new process group and below-normal priority, and waits until it ends.
+// A command that begins with a system program's bare name (SystemProgramOf) starts that program
+// from the system directory; the command line stays as it is.
+// waitMode 0 handles window messages meanwhile and looks at ApplicationTerminating; any other
+// value polls every 10 ms and handles nothing. Returns the exit code, unchanged. A command
+// that cannot be started gives its system error as a result code (0x8007xxxx, see
+// ResultFromSystemError), never 0; a command line that holds a NUL is not started and gives
+// the result of ERROR_INVALID_PARAMETER (0x80070057). A wait that begins while the application is terminating
+// returns 0 once the program has ended.
+std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& parameters, std::uint16_t showWindow,
+                         int waitMode);
