@@ -50,11 +50,11 @@ const char16_t* TMessageTable::DefaultText(MessageKey key) {
   return i >= 0 && i < kMessageCount ? kEntries[i].Default : u"";
 }
 
-const char16_t* TMessageTable::InitialCaption(FormControl control) {
+const char16_t* TMessageTable::InitialCaption(CaptionedControl control) {
   switch (control) {
-    case FormControl::ChkAll: return kChkAllInitialCaption;
-    case FormControl::BtnInstall: return DefaultText(MessageKey::Inst);
-    case FormControl::BtnPause: return DefaultText(MessageKey::Pause);
+    case CaptionedControl::ChkAll: return kChkAllInitialCaption;
+    case CaptionedControl::BtnInstall: return DefaultText(MessageKey::Inst);
+    case CaptionedControl::BtnPause: return DefaultText(MessageKey::Pause);
   }
   return u"";
 }

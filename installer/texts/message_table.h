@@ -18,7 +18,7 @@ enum class MessageKey : int {
 inline constexpr int kMessageCount = 7;
 
 // The main window's controls whose captions start-up replaces with message texts.
-enum class FormControl : int {
+enum class CaptionedControl : int {
   ChkAll,      // chk_all, until "msg_all"
   BtnInstall,  // btnInstall, until "msg_inst"
   BtnPause,    // btnPause, until "msg_pause"
@@ -43,7 +43,7 @@ public:
   // The caption control carries from its creation until start-up replaces it. Not a message: no
   // key names it, so neither Replace nor a translation file changes it. chk_all's differs from
   // the default of "msg_all"; the buttons' are the defaults of their keys.
-  static const char16_t* InitialCaption(FormControl control);
+  static const char16_t* InitialCaption(CaptionedControl control);
 
 private:
   std::array<std::u16string, kMessageCount> texts_;

@@ -82,12 +82,12 @@ TEST(Messages, HaveGermanDefaultsAndAreReplacedByExactKey) {
 
 TEST(Messages, InitialCaptionsAreTheFormsAndNoReplacementReachesThem) {
   const struct {
-    FormControl control;
+    CaptionedControl control;
     std::u16string caption;
   } rows[] = {
-      {FormControl::ChkAll, u"Alles"},  // not "msg_all"'s "Alle"
-      {FormControl::BtnInstall, u"Installieren"},
-      {FormControl::BtnPause, u"Pause"},
+      {CaptionedControl::ChkAll, u"Alles"},  // not "msg_all"'s "Alle"
+      {CaptionedControl::BtnInstall, u"Installieren"},
+      {CaptionedControl::BtnPause, u"Pause"},
   };
   InitMessageTable();
   for (const char16_t* key : {u"msg_all", u"msg_inst", u"msg_pause"}) EXPECT_TRUE(MessageTable().Replace(key, u"x"));

@@ -42,9 +42,9 @@ bool InRange(const ListModel& view, int index) { return index >= 0 && index < vi
 
 SelectionLists::SelectionLists()
     : index_(std::make_unique<IdIndex>(InstallList, InstallListDetail)),
-      chkAllCaption_(TMessageTable::InitialCaption(FormControl::ChkAll)),
-      installCaption_(TMessageTable::InitialCaption(FormControl::BtnInstall)),
-      pauseCaption_(TMessageTable::InitialCaption(FormControl::BtnPause)) {
+      chkAllCaption_(TMessageTable::InitialCaption(CaptionedControl::ChkAll)),
+      installCaption_(TMessageTable::InitialCaption(CaptionedControl::BtnInstall)),
+      pauseCaption_(TMessageTable::InitialCaption(CaptionedControl::BtnPause)) {
   // The index subscribed first: it is current before the rules or any other observer run.
   InstallList.Subscribe([this](ListModel&, const ListEvent& event) {
     if (event.Kind == ListChange::CheckChanged) InstallListItemChecked(event.Index);

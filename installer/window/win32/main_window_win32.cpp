@@ -182,11 +182,13 @@ void TfrmGUI::CreateControls() {
   const DWORD listStyle = WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
   InstallList = make(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", listStyle, LeftPanel, kIdInstallList);
   InstallListDetail = make(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", listStyle & ~WS_VISIBLE, LeftPanel, kIdInstallListDetail);
-  chk_all = make(0, WC_BUTTONW, L"Alles", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, LeftPanel, kIdChkAll);
+  chk_all = make(0, WC_BUTTONW, W(WindowText(Lists.ChkAllCaption())), WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
+                 LeftPanel, kIdChkAll);
   Button_SetCheck(chk_all, BST_CHECKED);
-  btnInstall = make(0, WC_BUTTONW, L"Installieren", WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, LeftPanel,
-                    kIdBtnInstall);
-  btnPause = make(0, WC_BUTTONW, L"Pause", WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, LeftPanel, kIdBtnPause);
+  btnInstall = make(0, WC_BUTTONW, W(WindowText(Lists.InstallCaption())),
+                    WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, LeftPanel, kIdBtnInstall);
+  btnPause = make(0, WC_BUTTONW, W(WindowText(Lists.PauseCaption())),
+                  WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, LeftPanel, kIdBtnPause);
   Ghost = make(0, WC_STATICW, L"Ghost", SS_LEFT, LeftPanel, kIdGhost);
   sSplitter1 = make(0, kSplitterClass, L"", WS_VISIBLE, window_, 0);
   Log = make(WS_EX_CLIENTEDGE, RichEditClass(), L"",
