@@ -24,13 +24,13 @@
 #include <utility>
 #include <vector>
 
+#include "installer/startup/package_loader.h"
+#include "installer/texts/message_table.h"
+#include "installer/window/model/selection_rules.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/fake/fake_platform.h"
-#include "installer/texts/message_table.h"
 #include "sysinfo/os_info.h"
-#include "installer/startup/package_loader.h"
 #include "sysinfo/paths.h"
-#include "installer/window/model/selection_rules.h"
 
 namespace {
 

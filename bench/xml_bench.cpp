@@ -20,9 +20,9 @@
 #include <pugixml.hpp>
 #include <string>
 
-#include "xml/XMLLibLite.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/fake/fake_platform.h"
+#include "xml/XMLLibLite.h"
 
 namespace {
 

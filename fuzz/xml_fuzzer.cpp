@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "xml/XMLLibLite.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/fake/fake_platform.h"
+#include "xml/XMLLibLite.h"
 
 namespace {
 

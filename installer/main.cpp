@@ -4,22 +4,22 @@
 
 #include <exception>
 
-#include "sysinfo/errors.h"
-#include "installer/startup/file_search.h"
-#include "installer/window/win32/gui_module_win32.h"
-#include "installer/startup/win32/load_screen_win32.h"
-#include "installer/window/win32/main_window_win32.h"
-#include "installer/window/run/message_box.h"
-#include "installer/texts/message_table.h"
-#include "installer/startup/package_loader.h"
 #include "installer/program_modules.h"
-#include "installer/startup/run_options.h"
-#include "installer/window/win32/run_system_win32.h"
 #include "installer/safe_dll_loading_win32.h"
+#include "installer/startup/file_search.h"
+#include "installer/startup/package_loader.h"
+#include "installer/startup/run_options.h"
 #include "installer/startup/settings.h"
-#include "sysinfo/startup_steps.h"
 #include "installer/startup/translations.h"
+#include "installer/startup/win32/load_screen_win32.h"
 #include "installer/startup/xml_settings.h"
+#include "installer/texts/message_table.h"
+#include "installer/window/run/message_box.h"
+#include "installer/window/win32/gui_module_win32.h"
+#include "installer/window/win32/main_window_win32.h"
+#include "installer/window/win32/run_system_win32.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/startup_steps.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The one seam between Korvel's portable core and the operating system.
 //
-// Nothing in xml/, sysinfo/ (apart from its *_win32.cpp files), installer/startup/ or the
-// portable files of installer/window/ includes <windows.h>. Everything Korvel asks of the system
+// Nothing outside the win32/ folders and the programs' entry files includes <windows.h>
+// (cmake/check_layers.py holds the portable folders to it). Everything Korvel asks of the system
 // is declared here, grouped by what it acts on, each with what it yields when the system says
 // no: files and the log file, environment, processes, system information, text, registry,
 // dialogs, time. What stays outside is the Win32 machinery itself: windows and their message
 // loop, the thread that watches a started program, binding DLLs from the system directory at
-// start-up (system_library_win32.h), and Ferrundel's trust services. Two implementations
-// exist: Win32Platform (platform_win32.h/.cpp), the real one, and FakePlatform
-// (fake_platform.h), an in-memory machine for the native tests.
+// start-up (win32/system_library_win32.h), and Ferrundel's trust services. Two implementations
+// exist: Win32Platform (win32/platform_win32.h/.cpp), the real one, and FakePlatform
+// (fake/fake_platform.h), an in-memory machine for the native tests.
 //
 // All text is UTF-16. Paths are Windows paths with backslashes; the core never normalises them
 // beyond what the system itself does. A path that holds a NUL names no file (the system would

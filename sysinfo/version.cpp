@@ -65,3 +65,9 @@ std::u16string TVersion::ToHex() const {
 }
 
 int CompareVersions(const TVersion& a, const TVersion& b) { return a.ToHex().compare(b.ToHex()); }
+
+std::u16string VersionHex(const std::u16string& text) {
+  TVersion version;
+  version.Parse(text);
+  return version.ToHex();
+}

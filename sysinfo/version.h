@@ -23,6 +23,9 @@ public:
   std::u16string ToHex() const;
 };
 
+// The ToHex text of a version text: Parse, then ToHex.
+std::u16string VersionHex(const std::u16string& text);
+
 // Ordinal comparison of the ToHex texts: negative, 0 or positive. 0.0.0.0 is below every other
 // version; 1.2 and 1.2.0.0 are equal.
 int CompareVersions(const TVersion& a, const TVersion& b);

@@ -1,10 +1,14 @@
 #include "installer/startup/condition_check.h"
 
-#include "xml/XMLLibLite.h"
-#include "sysinfo/errors.h"
-#include "sysinfo/platform.h"
 #include "installer/startup/run_options.h"
-#include "installer/startup/system_facts.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/file_version.h"
+#include "sysinfo/md5.h"
+#include "sysinfo/os_info.h"
+#include "sysinfo/paths.h"
+#include "sysinfo/platform.h"
+#include "sysinfo/version.h"
+#include "xml/XMLLibLite.h"
 
 namespace {
 
@@ -29,21 +33,21 @@ bool CompareVersions(const std::u16string& op, const std::u16string& left, const
 
 bool EvaluateOS(const std::u16string& condition, const std::u16string& value, const std::u16string& debug) {
   if (value == u"*") return true;
-  const bool result = CompareVersions(condition, SystemVersionHex(), VersionHex(value));
+  const bool result = CompareVersions(condition, CurrentOS().Version.ToHex(), VersionHex(value));
   if (debug != u"0" || RunOptions.DebugMode)
-    ShowDebugBox(u"OS\r\nist: " + SystemVersionText() + u"\r\nsoll: " + value);
+    ShowDebugBox(u"OS\r\nist: " + CurrentOS().Version.ToString() + u"\r\nsoll: " + value);
   return result;
 }
 
 bool EvaluateFile(const std::u16string& condition, const std::u16string& value, const std::u16string& debug,
                   const std::u16string& path, const std::u16string& arch) {
   Platform& platform = Platform::Current();
-  if (arch != u"*" && platform.LowerCase(arch) != platform.LowerCase(SystemArchName())) return true;
+  if (arch != u"*" && platform.LowerCase(arch) != platform.LowerCase(CurrentOS().ArchName())) return true;
   if (condition == u"exist") return platform.FileExists(path);
   if (condition == u"notexist") return !platform.FileExists(path);
-  if (condition == u"md5") return platform.LowerCase(FileDigestHex(path)) == platform.LowerCase(value);
+  if (condition == u"md5") return platform.LowerCase(DigestHex(FileMD5(path))) == platform.LowerCase(value);
   const std::u16string right = VersionHex(value);
-  const std::u16string versionText = FileVersionOf(path);
+  const std::u16string versionText = FileVersionText(path);
   const bool result = versionText != u"0.0.0.0" && CompareVersions(condition, VersionHex(versionText), right);
   if (debug != u"0" || RunOptions.DebugMode)
     ShowDebugBox(path + u"\r\nist: " + versionText + u"\r\nsoll: " + value);
@@ -66,7 +70,7 @@ bool EvaluateCheck(TXMLNode* node) {
   const std::u16string debug = read(u"debug", u"0");
   const std::u16string arch = read(u"arch", u"*");
   try {
-    const std::u16string path = ExpandEnvironmentText(read(u"path", u""));
+    const std::u16string path = ExpandEnvironment(read(u"path", u""));
     if (type == u"os") return EvaluateOS(condition, value, debug);
     if (type == u"file") return EvaluateFile(condition, value, debug, path, arch);
   } catch (const KorvelError& error) {

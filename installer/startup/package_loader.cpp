@@ -5,12 +5,13 @@
 #include <utility>
 #include <vector>
 
-#include "xml/XMLLibLite.h"
 #include "installer/startup/condition_check.h"
-#include "sysinfo/errors.h"
-#include "sysinfo/platform.h"
 #include "installer/window/model/selection_rules.h"
-#include "installer/startup/system_facts.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/os_info.h"
+#include "sysinfo/paths.h"
+#include "sysinfo/platform.h"
+#include "xml/XMLLibLite.h"
 
 std::size_t PackageTextLimit(std::size_t sourceLength) {
   const std::size_t most = std::numeric_limits<std::size_t>::max();
@@ -115,13 +116,13 @@ void LoadPackage(const std::u16string& fileName, SelectionLists& lists) {
     std::u16string value = child->Attributes.ValueOf(u"value", u"");
     if (!name.empty() && !value.empty()) replacements.emplace_back(u"%" + name + u"%", std::move(value));
   }
-  if (RunsOnWow64()) {
+  if (IsWow64()) {
     replacements.emplace_back(u"%programfiles%", u"%programw6432%");
     replacements.emplace_back(u"%commonprogramfiles%", u"%commonprogramw6432%");
   }
   const std::u16string directory = DirectoryOf(fileName);
-  const std::u16string arch = SystemArchName();
-  replacements.emplace_back(u"%app%\\", ApplicationPath());
+  const std::u16string arch = CurrentOS().ArchName();
+  replacements.emplace_back(u"%app%\\", AppStartPath());
   replacements.emplace_back(u"%package%\\", directory);
   replacements.emplace_back(u"%arch%", arch);
   for (const auto& [pattern, value] : replacements) {
@@ -153,7 +154,7 @@ void LoadPackage(const std::u16string& fileName, SelectionLists& lists) {
     std::u16string path = platform.LowerCase(cmd->Attributes.ValueOf(u"path", u""));
     const std::u16string param = cmd->Attributes.ValueOf(u"param", u"");
     std::u16string cmdName = cmd->Attributes.ValueOf(u"name", u"");
-    if (path.find(u'%') != std::u16string::npos) path = ExpandEnvironmentText(path);
+    if (path.find(u'%') != std::u16string::npos) path = ExpandEnvironment(path);
     if (path.find(u':') == std::u16string::npos) path = directory + path;
 
     bool listed = cmdArch == u"*" || cmdArch == loweredArch;

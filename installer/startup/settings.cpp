@@ -3,11 +3,11 @@
 #include <memory>
 #include <stdexcept>
 
-#include "xml/XMLLibLite.h"
-#include "sysinfo/errors.h"
-#include "sysinfo/platform.h"
 #include "installer/startup/run_options.h"
-#include "installer/startup/system_facts.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/paths.h"
+#include "sysinfo/platform.h"
+#include "xml/XMLLibLite.h"
 
 namespace {
 
@@ -17,8 +17,8 @@ std::unique_ptr<TXMLFile> translationDocument;
 }  // namespace
 
 std::vector<std::u16string> SettingsCandidates() {
-  return {ApplicationPath() + u"Korvel.XML", ExpandEnvironmentText(u"%systemdrive%\\Korvel.XML"),
-          ExpandEnvironmentText(u"%windir%\\Korvel.XML"), ExpandEnvironmentText(u"%windir%\\system32\\Korvel.XML")};
+  return {AppStartPath() + u"Korvel.XML", ExpandEnvironment(u"%systemdrive%\\Korvel.XML"),
+          ExpandEnvironment(u"%windir%\\Korvel.XML"), ExpandEnvironment(u"%windir%\\system32\\Korvel.XML")};
 }
 
 bool LoadSettingsDocument(TXMLFile& document, const std::vector<std::u16string>& candidates) {

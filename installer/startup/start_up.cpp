@@ -2,10 +2,10 @@
 
 #include <exception>
 
-#include "sysinfo/errors.h"
-#include "installer/window/run/message_box.h"
 #include "installer/startup/run_options.h"
 #include "installer/window/model/selection_rules.h"
+#include "installer/window/run/message_box.h"
+#include "sysinfo/errors.h"
 
 namespace {
 

@@ -3,14 +3,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "xml/XMLLibLite.h"
-#include "sysinfo/errors.h"
-#include "installer/texts/message_table.h"
-#include "sysinfo/platform.h"
+#include "installer/startup/file_search.h"
 #include "installer/startup/run_options.h"
-#include "installer/window/model/selection_rules.h"
 #include "installer/startup/settings.h"
-#include "installer/startup/system_facts.h"
+#include "installer/texts/message_table.h"
+#include "installer/window/model/selection_rules.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/os_info.h"
+#include "sysinfo/paths.h"
+#include "sysinfo/platform.h"
+#include "xml/XMLLibLite.h"
 
 namespace {
 
@@ -68,9 +70,11 @@ void ApplyComponents(TXMLNode* components, SelectionLists& lists) {
 }  // namespace
 
 void LoadTranslations(SelectionLists& lists) {
-  const std::u16string language = DecimalText(UserLanguageID());
+  const std::u16string language = DecimalText(static_cast<std::uint32_t>(UserLanguage().LanguageID));
   TXMLFile& document = TranslationDocument();
-  for (const std::u16string& file : FilesBelow(ApplicationPath() + u"translation", false, u"*.xml")) {
+  std::vector<std::u16string> files;
+  FindFiles(AppStartPath() + u"translation", false, files, u"*.xml");
+  for (const std::u16string& file : files) {
     try {
       if (!document.LoadFromFile(file)) continue;
     } catch (const KorvelError&) {

@@ -1,8 +1,8 @@
 // The settings element of the settings document, as StartUp reads it.
 #pragma once
 
-#include "xml/XMLLibLite.h"
 #include "installer/startup/start_up.h"
+#include "xml/XMLLibLite.h"
 
 class XmlSettings final : public StartUpSettings {
 public:

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "installer/startup/file_search.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/fake/fake_platform.h"
-#include "installer/startup/file_search.h"
 
 #if !defined(_WIN32)
 #include <pthread.h>

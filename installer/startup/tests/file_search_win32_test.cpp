@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "sysinfo/errors.h"
 #include "installer/startup/file_search.h"
+#include "sysinfo/errors.h"
 
 namespace {
 

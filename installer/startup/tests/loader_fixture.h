@@ -6,11 +6,11 @@
 
 #include <string>
 
+#include "installer/startup/run_options.h"
+#include "installer/texts/message_table.h"
+#include "installer/window/model/selection_rules.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/fake/fake_platform.h"
-#include "installer/texts/message_table.h"
-#include "installer/startup/run_options.h"
-#include "installer/window/model/selection_rules.h"
 
 // Runs the system description's start-up steps against the installed platform (program path,
 // system identification), as the program entry does.

@@ -1,7 +1,7 @@
 #include "installer/startup/settings.h"
 
-#include "xml/XMLLibLite.h"
 #include "installer/startup/tests/loader_fixture.h"
+#include "xml/XMLLibLite.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <map>
 #include <stdexcept>
 
+#include "installer/startup/start_up.h"
+#include "installer/window/model/selection_rules.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/fake/fake_platform.h"
-#include "installer/window/model/selection_rules.h"
-#include "installer/startup/start_up.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "installer/startup/translations.h"
 
-#include "installer/startup/tests/loader_fixture.h"
 #include "installer/startup/package_loader.h"
 #include "installer/startup/settings.h"
+#include "installer/startup/tests/loader_fixture.h"
 
 namespace {
 

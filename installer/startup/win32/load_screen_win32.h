@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "installer/window/win32/main_window_win32.h"
 #include "installer/startup/start_up.h"
+#include "installer/window/win32/main_window_win32.h"
 
 // What the load screen is given by the program (or by a test).
 struct LoadScreenServices {

@@ -4,8 +4,8 @@
 #include <functional>
 #include <utility>
 
-#include "installer/window/model/id_index.h"
 #include "installer/texts/message_table.h"
+#include "installer/window/model/id_index.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "installer/window/run/save_file.h"
 
-#include "sysinfo/platform.h"
 #include "installer/window/run/save_file_rules.h"
+#include "sysinfo/platform.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <stdexcept>
 
-#include "installer/window/win32/message_loop_win32.h"
 #include "installer/window/win32/main_window_win32.h"
+#include "installer/window/win32/message_loop_win32.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include <stdexcept>
 
-#include "sysinfo/errors.h"
 #include "installer/texts/message_table.h"
-#include "installer/window/win32/controls_win32.h"
-#include "installer/window/win32/message_loop_win32.h"
-#include "installer/window/win32/main_window_layout_win32.h"
 #include "installer/window/run/message_box.h"
+#include "installer/window/win32/controls_win32.h"
+#include "installer/window/win32/main_window_layout_win32.h"
+#include "installer/window/win32/message_loop_win32.h"
+#include "sysinfo/errors.h"
 #include "sysinfo/platform.h"
 #include "sysinfo/win32/win32_text.h"
 

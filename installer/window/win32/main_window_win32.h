@@ -21,12 +21,12 @@
 #include <memory>
 #include <string>
 
+#include "installer/window/model/selection_rules.h"
 #include "installer/window/run/countdown.h"
 #include "installer/window/run/install_run.h"
 #include "installer/window/win32/list_view_win32.h"
 #include "installer/window/win32/log_pane_win32.h"
 #include "installer/window/win32/main_window_layout_win32.h"
-#include "installer/window/model/selection_rules.h"
 
 class TfrmGUI;
 

@@ -1,7 +1,7 @@
 #include "installer/window/win32/pause_timer_win32.h"
 
-#include "sysinfo/errors.h"
 #include "installer/window/win32/message_loop_win32.h"
+#include "sysinfo/errors.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "installer/window/run/error_code_hex.h"
-#include "sysinfo/errors.h"
 #include "installer/window/run/install_run.h"
 #include "installer/window/win32/message_loop_win32.h"
+#include "sysinfo/errors.h"
 #include "sysinfo/platform.h"
 #include "sysinfo/win32/system_library_win32.h"
 #include "sysinfo/win32/win32_text.h"

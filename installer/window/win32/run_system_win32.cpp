@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
+#include "installer/window/run/save_file.h"
 #include "installer/window/win32/message_loop_win32.h"
 #include "installer/window/win32/run_and_wait_win32.h"
-#include "installer/window/run/save_file.h"
 
 void TerminateApplication() { PostQuitMessage(0); }
 

@@ -7,14 +7,14 @@
 #include <memory>
 #include <optional>
 
-#include "xml/XMLLibLite.h"
+#include "installer/startup/win32/load_screen_win32.h"
+#include "installer/startup/xml_settings.h"
+#include "installer/texts/message_table.h"
+#include "installer/window/win32/main_window_win32.h"
+#include "installer/window/win32/pause_timer_win32.h"
 #include "sysinfo/errors.h"
 #include "tests/support/gui_test_support.h"
-#include "installer/startup/win32/load_screen_win32.h"
-#include "installer/window/win32/main_window_win32.h"
-#include "installer/texts/message_table.h"
-#include "installer/window/win32/pause_timer_win32.h"
-#include "installer/startup/xml_settings.h"
+#include "xml/XMLLibLite.h"
 
 using namespace gui_test;
 

@@ -4,9 +4,9 @@
 #include <stdexcept>
 #include <vector>
 
+#include "installer/window/run/install_run.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/fake/fake_platform.h"
-#include "installer/window/run/install_run.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "sysinfo/fake/fake_platform.h"
 #include "installer/window/run/message_box.h"
+#include "sysinfo/fake/fake_platform.h"
 
 namespace {
 

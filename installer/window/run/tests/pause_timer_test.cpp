@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "installer/window/run/countdown.h"
+#include "installer/window/run/pause_timer.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/fake/fake_platform.h"
-#include "installer/window/run/pause_timer.h"
 
 namespace {
 

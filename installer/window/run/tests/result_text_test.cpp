@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "installer/window/run/error_code_hex.h"
+#include "installer/window/run/install_run.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/fake/fake_platform.h"
-#include "installer/window/run/install_run.h"
 
 namespace {
 

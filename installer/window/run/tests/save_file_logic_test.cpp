@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "installer/window/run/save_file.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/fake/fake_platform.h"
-#include "installer/window/run/save_file.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "installer/window/run/save_file_rules.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/fake/fake_platform.h"
-#include "installer/window/run/save_file_rules.h"
 
 namespace {
 

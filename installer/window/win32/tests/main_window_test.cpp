@@ -13,12 +13,12 @@
 #include <utility>
 #include <vector>
 
-#include "sysinfo/errors.h"
-#include "tests/support/gui_test_support.h"
 #include "installer/startup/win32/load_screen_win32.h"
 #include "installer/window/win32/main_window_win32.h"
 #include "installer/window/win32/pause_timer_win32.h"
+#include "sysinfo/errors.h"
 #include "sysinfo/win32/platform_win32.h"
+#include "tests/support/gui_test_support.h"
 
 using namespace gui_test;
 

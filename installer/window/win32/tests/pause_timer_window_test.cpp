@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "sysinfo/errors.h"
 #include "installer/window/win32/pause_timer_win32.h"
-#include "sysinfo/win32/platform_win32.h"
 #include "installer/window/win32/tests/win32_test_support.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/win32/platform_win32.h"
 
 namespace {
 

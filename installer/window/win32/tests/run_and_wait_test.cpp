@@ -5,14 +5,14 @@
 #include <sstream>
 
 #include "installer/window/run/error_code_hex.h"
-#include "sysinfo/errors.h"
 #include "installer/window/run/install_run.h"
 #include "installer/window/win32/message_loop_win32.h"
 #include "installer/window/win32/pause_timer_win32.h"
-#include "sysinfo/win32/platform_win32.h"
 #include "installer/window/win32/run_and_wait_win32.h"
 #include "installer/window/win32/run_system_win32.h"
 #include "installer/window/win32/tests/win32_test_support.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/win32/platform_win32.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
+#include "installer/window/run/save_file.h"
+#include "installer/window/win32/tests/win32_test_support.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/platform.h"
-#include "installer/window/run/save_file.h"
 #include "sysinfo/win32/unique_handle.h"
-#include "installer/window/win32/tests/win32_test_support.h"
 
 namespace {
 
