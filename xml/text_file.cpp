@@ -1,9 +1,9 @@
 // ReadTextFile: a whole file as text, its encoding chosen by its byte-order mark.
 #include <cstring>
 
-#include "xml/XMLLibLite.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/platform.h"
+#include "xml/XMLLibLite.h"
 
 namespace {
 

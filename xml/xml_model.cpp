@@ -3,10 +3,10 @@
 
 #include <limits>
 
+#include "sysinfo/platform.h"
 #include "xml/arena_text.h"
 #include "xml/case_folding.h"
 #include "xml/node_arena.h"
-#include "sysinfo/platform.h"
 #include "xml/text_util.h"
 
 using xmllite::CaseFolder;

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "xml/case_folding.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/fake/fake_platform.h"
+#include "xml/case_folding.h"
 
 namespace {
 

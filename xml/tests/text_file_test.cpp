@@ -1,9 +1,9 @@
 // ReadTextFile: encodings chosen by the byte-order mark, through the fake machine's files.
 #include <gtest/gtest.h>
 
-#include "xml/XMLLibLite.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/fake/fake_platform.h"
+#include "xml/XMLLibLite.h"
 #include "xml/tests/memory_room.h"
 #include "xml/tests/utf16_bytes.h"
 

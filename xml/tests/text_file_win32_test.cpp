@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "xml/XMLLibLite.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/platform.h"
+#include "xml/XMLLibLite.h"
 #include "xml/tests/utf16_bytes.h"
 
 namespace {

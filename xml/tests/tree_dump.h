@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "xml/XMLLibLite.h"
 #include "sysinfo/errors.h"
+#include "xml/XMLLibLite.h"
 
 namespace xmltest {
 

@@ -5,8 +5,8 @@
 
 #include <functional>
 
-#include "xml/XMLLibLite.h"
 #include "sysinfo/fake/fake_platform.h"
+#include "xml/XMLLibLite.h"
 #include "xml/tests/memory_room.h"
 #include "xml/tests/tree_dump.h"
 

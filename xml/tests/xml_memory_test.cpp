@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "xml/XMLLibLite.h"
 #include "sysinfo/fake/fake_platform.h"
+#include "xml/XMLLibLite.h"
 #include "xml/tests/tree_dump.h"
 
 namespace {

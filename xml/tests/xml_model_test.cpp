@@ -1,9 +1,9 @@
 // The document model: values, attribute and node lists, nodes and files.
 #include <gtest/gtest.h>
 
-#include "xml/XMLLibLite.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/fake/fake_platform.h"
+#include "xml/XMLLibLite.h"
 #include "xml/tests/tree_dump.h"
 
 namespace {

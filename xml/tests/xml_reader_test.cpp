@@ -1,8 +1,8 @@
 // The reader: which tree a text gives, for well-formed and for broken input.
 #include <gtest/gtest.h>
 
-#include "xml/XMLLibLite.h"
 #include "sysinfo/fake/fake_platform.h"
+#include "xml/XMLLibLite.h"
 #include "xml/tests/tree_dump.h"
 
 using xmltest::DumpChildren;

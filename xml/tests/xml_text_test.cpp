@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "xml/XMLLibLite.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/fake/fake_platform.h"
+#include "xml/XMLLibLite.h"
 
 namespace {
 

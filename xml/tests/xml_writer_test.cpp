@@ -3,8 +3,8 @@
 
 #include <random>
 
-#include "xml/XMLLibLite.h"
 #include "sysinfo/fake/fake_platform.h"
+#include "xml/XMLLibLite.h"
 #include "xml/tests/tree_dump.h"
 
 using xmltest::DumpChildren;
