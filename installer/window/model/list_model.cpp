@@ -146,22 +146,8 @@ void ListModel::RebuildNameIndex() const {
   for (int i = 0; i < Count(); ++i) nameIndex_.emplace(platform.LowerCase(At(i).Name()), i);
 }
 
-int ListModel::Subscribe(Listener listener) {
-  const int token = nextToken_++;
-  listeners_.push_back({token, std::move(listener)});
-  return token;
-}
+int ListModel::Subscribe(Listener listener) { return listeners_.Add(std::move(listener)); }
 
-void ListModel::Unsubscribe(int token) {
-  std::erase_if(listeners_, [token](const Subscription& s) { return s.Token == token; });
-}
+void ListModel::Unsubscribe(int token) { listeners_.Remove(token); }
 
-void ListModel::Notify(ListChange kind, int index) {
-  const ListEvent event{kind, index};
-  // By position and with a copy of the callback: a listener may subscribe or unsubscribe while
-  // being notified.
-  for (std::size_t i = 0; i < listeners_.size(); ++i) {
-    Listener callback = listeners_[i].Callback;
-    callback(*this, event);
-  }
-}
+void ListModel::Notify(ListChange kind, int index) { listeners_.Notify(*this, ListEvent{kind, index}); }

@@ -16,6 +16,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "installer/window/model/listeners.h"
+
 // The seven sub-items of a row, in column order after the caption.
 enum class SubItem : int { Name = 0, Id = 1, Path = 2, Param = 3, Desc = 4, Prereq = 5, Debug = 6 };
 inline constexpr int kSubItemCount = 7;
@@ -136,10 +138,5 @@ private:
   std::unordered_map<std::u16string, int> groupIndex_;  // header -> first group
   bool sorted_ = false;
   int checkedCount_ = 0;
-  struct Subscription {
-    int Token;
-    Listener Callback;
-  };
-  std::vector<Subscription> listeners_;
-  int nextToken_ = 1;
+  Listeners<ListModel&, const ListEvent&> listeners_;
 };

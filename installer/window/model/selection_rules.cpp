@@ -247,19 +247,8 @@ void SelectionLists::SetCaptions(const std::u16string& chkAll, const std::u16str
   NotifyControls(ControlChange::CaptionsChanged);
 }
 
-int SelectionLists::SubscribeControls(ControlListener listener) {
-  const int token = nextToken_++;
-  controlListeners_.push_back({token, std::move(listener)});
-  return token;
-}
+int SelectionLists::SubscribeControls(ControlListener listener) { return controlListeners_.Add(std::move(listener)); }
 
-void SelectionLists::UnsubscribeControls(int token) {
-  std::erase_if(controlListeners_, [token](const ControlSubscription& s) { return s.Token == token; });
-}
+void SelectionLists::UnsubscribeControls(int token) { controlListeners_.Remove(token); }
 
-void SelectionLists::NotifyControls(ControlChange change) {
-  for (std::size_t i = 0; i < controlListeners_.size(); ++i) {
-    ControlListener callback = controlListeners_[i].Callback;
-    callback(change);
-  }
-}
+void SelectionLists::NotifyControls(ControlChange change) { controlListeners_.Notify(change); }

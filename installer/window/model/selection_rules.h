@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "installer/window/model/list_model.h"
+#include "installer/window/model/listeners.h"
 
 class IdIndex;
 
@@ -115,10 +116,5 @@ private:
   std::u16string installCaption_;
   std::u16string pauseCaption_;
   std::uint64_t stopRequests_ = 0;
-  struct ControlSubscription {
-    int Token;
-    ControlListener Callback;
-  };
-  std::vector<ControlSubscription> controlListeners_;
-  int nextToken_ = 1;
+  Listeners<ControlChange> controlListeners_;
 };
