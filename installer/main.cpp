@@ -44,13 +44,7 @@ const ProgramModule kModules[] = {
     {"GUI", InitWindowModule, FinalizeWindowModule},
 };
 
-std::u16string MessageText(const std::u16string& key) {
-  for (int i = 0; i < kMessageCount; ++i) {
-    const auto id = static_cast<MessageKey>(i);
-    if (key == TMessageTable::KeyName(id)) return MessageTable().Text(id);
-  }
-  return {};
-}
+std::u16string MessageText(const std::u16string& key) { return MessageTable().TextOf(key); }
 
 int RunProgram() {
   ModuleSequence modules(kModules);

@@ -30,14 +30,23 @@ void TMessageTable::Clear() {
   for (auto& text : texts_) text.clear();
 }
 
-bool TMessageTable::Replace(const std::u16string& key, const std::u16string& text) {
+int TMessageTable::IndexOf(const std::u16string& key) {
   for (int i = 0; i < kMessageCount; ++i) {
-    if (key == kEntries[i].Key) {
-      texts_[static_cast<std::size_t>(i)] = text;
-      return true;
-    }
+    if (key == kEntries[i].Key) return i;
   }
-  return false;
+  return -1;
+}
+
+bool TMessageTable::Replace(const std::u16string& key, const std::u16string& text) {
+  const int i = IndexOf(key);
+  if (i < 0) return false;
+  texts_[static_cast<std::size_t>(i)] = text;
+  return true;
+}
+
+std::u16string TMessageTable::TextOf(const std::u16string& key) const {
+  const int i = IndexOf(key);
+  return i < 0 ? std::u16string() : texts_[static_cast<std::size_t>(i)];
 }
 
 const char16_t* TMessageTable::KeyName(MessageKey key) {

@@ -37,6 +37,8 @@ public:
   // Replaces the text whose key ("msg_all", ...) equals key exactly; false, changing nothing,
   // when key names no text.
   bool Replace(const std::u16string& key, const std::u16string& text);
+  // The text whose key equals key exactly; empty when key names no text.
+  std::u16string TextOf(const std::u16string& key) const;
 
   static const char16_t* KeyName(MessageKey key);
   static const char16_t* DefaultText(MessageKey key);
@@ -46,6 +48,8 @@ public:
   static const char16_t* InitialCaption(CaptionedControl control);
 
 private:
+  // The position of the text whose key equals key exactly; -1 when key names no text.
+  static int IndexOf(const std::u16string& key);
   std::array<std::u16string, kMessageCount> texts_;
 };
 

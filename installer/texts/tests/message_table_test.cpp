@@ -23,8 +23,11 @@ TEST(Messages, HaveGermanDefaultsAndAreReplacedByExactKey) {
   };
   for (const auto& row : rows) {
     EXPECT_EQ(table.Text(row.key), row.text) << ToUtf8(row.name);
+    EXPECT_EQ(table.TextOf(row.name), row.text) << ToUtf8(row.name);
     EXPECT_EQ(TMessageTable::KeyName(row.key), row.name);
   }
+  EXPECT_EQ(table.TextOf(u"MSG_FIN"), u"");
+  EXPECT_EQ(table.TextOf(u"msg_unknown"), u"");
   EXPECT_TRUE(table.Replace(u"msg_inst", u"Install"));
   EXPECT_EQ(table.Text(MessageKey::Inst), u"Install");
   EXPECT_FALSE(table.Replace(u"MSG_FIN", u"Done"));  // callers lower the key first

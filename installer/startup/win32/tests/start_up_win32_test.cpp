@@ -61,13 +61,7 @@ RECT WorkArea(HWND window) {
   return monitor.rcWork;
 }
 
-std::u16string Message(const std::u16string& key) {
-  for (int i = 0; i < kMessageCount; ++i) {
-    const auto id = static_cast<MessageKey>(i);
-    if (key == TMessageTable::KeyName(id)) return MessageTable().Text(id);
-  }
-  return {};
-}
+std::u16string Message(const std::u16string& key) { return MessageTable().TextOf(key); }
 
 class StartUpWindowTest : public ::testing::Test {
 protected:
