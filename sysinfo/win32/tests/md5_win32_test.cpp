@@ -1,3 +1,5 @@
+// The digest of real files under Wine: sharing with readers, refusing a file open for writing.
+// The digest itself is tested on the fake machine against known vectors (sysinfo/tests/md5_test.cpp).
 #include <gtest/gtest.h>
 
 #include "sysinfo/errors.h"

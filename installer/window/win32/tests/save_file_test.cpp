@@ -1,3 +1,8 @@
+// The log file writer on real files under Wine. Its rules are tested case by case on the fake
+// machine (installer/window/run/tests/save_file_logic_test.cpp, save_file_rules_test.cpp); these
+// cases keep what only the real system shows: files held open without sharing, folders taking a
+// name, the ANSI code page's default character, the file times, the system's own error texts,
+// and drives of unknown and CD type.
 #include <windows.h>
 
 #include <gtest/gtest.h>
