@@ -9,6 +9,7 @@ endif()
 
 if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/program_resources.cmake)
+  include(${CMAKE_CURRENT_LIST_DIR}/delay_imports.cmake)
   # The oldest Windows each build starts on: XP SP3 for the 32-bit programs, 7 for the 64-bit ones.
   # The headers then declare nothing newer, so a later function can only be reached by looking it
   # up at run time (cmake/xp-sp3-imports.txt lists what the 32-bit programs may import).
@@ -21,7 +22,7 @@ if(WIN32)
     _WIN32_WINNT=${KORVEL_WINDOWS_MINIMUM} WINVER=${KORVEL_WINDOWS_MINIMUM})
   # The window DLLs' functions are declared without __declspec(dllimport), so that calls name the
   # import library's jump stub rather than its __imp_ pointer. A program that delay-loads these
-  # DLLs needs the stubs: see installer/delay_imports.cmake.
+  # DLLs needs the stubs: see cmake/delay_imports.cmake.
   add_compile_definitions(_USER32_ _GDI32_ _COMCTL32_ _SHELL32_)
   # One self-contained .exe: no libstdc++/libgcc/winpthread DLLs beside it.
   add_link_options(-static -static-libgcc -static-libstdc++ -municode)
