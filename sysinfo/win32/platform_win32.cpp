@@ -364,7 +364,6 @@ ProcessStart Win32Platform::StartProcess(const std::u16string& applicationName, 
   return {std::make_unique<Win32StartedProcess>(UniqueHandle(info.hProcess), UniqueHandle(info.hThread)), 0};
 }
 
-
 Platform* DefaultPlatform() {
   static Win32Platform platform;
   return &platform;
