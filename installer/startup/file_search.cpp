@@ -40,27 +40,64 @@ bool WildcardMatch(const std::u16string& name, const std::u16string& mask, bool 
 void SearchDirectory(const std::u16string& directory, bool recursive, std::vector<std::u16string>& results,
                      const std::u16string& lowerMask) {
   Platform& os = Platform::Current();
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  // Identities of the directories searched so far: a directory reached a second time is not
+  // searched again. Only a link can lead back to a place or lead to it twice, and asking a
+  // directory for its identity costs a device request on Windows; so the directories searched
+  // before the first link shows up are only noted (their parent's note and their own name, the
+  // start directory's its whole path), and asked when it does.
+  std::unordered_set<std::u16string> searched;
+  struct Noted {
+    std::size_t parent;
+    std::u16string name;
+  };
+  std::vector<Noted> noted;
+  bool linkSeen = false;
+
+  const auto identifyNoted = [&] {
+    std::vector<const std::u16string*> names;
+    std::u16string earlier;
+    for (std::size_t i = 0; i < noted.size(); ++i) {
+      names.clear();
+      for (std::size_t at = i; at != kNone; at = noted[at].parent) names.push_back(&noted[at].name);
+      earlier.clear();
+      for (auto name = names.rbegin(); name != names.rend(); ++name) earlier += **name;
+      const std::u16string identity = os.DirectoryIdentity(earlier);
+      if (!identity.empty()) searched.insert(identity);
+    }
+    noted = {};
+  };
+
   // One frame per directory being listed; path holds the directory of the top frame, and each
-  // frame remembers how long its own directory's path is.
+  // frame remembers how long its own directory's path is and where it is noted.
   struct Frame {
     std::size_t pathLength;
+    std::size_t note;
     std::vector<DirectoryEntry> entries;
     std::size_t next = 0;
   };
   std::vector<Frame> stack;
   std::u16string path = directory;
-  // Identities of the directories searched so far: a directory reached a second time, through a
-  // link or otherwise, is not searched again.
-  std::unordered_set<std::u16string> searched;
 
-  const auto enter = [&](bool isLink) {
-    const std::u16string identity = os.DirectoryIdentity(path);
-    if (identity.empty() ? isLink : !searched.insert(identity).second) return;
+  // Enters path, whose last part is name, reached from the directory noted at parent.
+  const auto enter = [&](bool isLink, std::size_t parent, const std::u16string& name) {
+    if (isLink && !linkSeen) {
+      linkSeen = true;
+      identifyNoted();
+    }
+    std::size_t note = kNone;
+    if (linkSeen) {
+      const std::u16string identity = os.DirectoryIdentity(path);
+      if (identity.empty() ? isLink : !searched.insert(identity).second) return;
+    } else {
+      note = noted.size();
+      noted.push_back({parent, name});
+    }
     auto entries = os.ListDirectory(path);
-    if (entries) stack.push_back({path.size(), std::move(*entries)});
+    if (entries) stack.push_back({path.size(), note, std::move(*entries)});
   };
 
-  enter(false);
+  enter(false, kNone, directory);
   while (!stack.empty()) {
     Frame& frame = stack.back();
     if (frame.next == frame.entries.size()) {
@@ -72,9 +109,9 @@ void SearchDirectory(const std::u16string& directory, bool recursive, std::vecto
     if (entry.Name == u"." || entry.Name == u"..") continue;
     if (entry.IsDirectory) {
       if (recursive) {
-        path += entry.Name;
-        path += u'\\';
-        enter(entry.IsLink);  // may move frame: nothing below uses it
+        const std::u16string name = entry.Name + u'\\';
+        path += name;
+        enter(entry.IsLink, frame.note, name);  // may move frame: nothing below uses it
       }
       continue;
     }

@@ -113,7 +113,7 @@ TEST(FindFiles, SearchesEachDirectoryOnceWhateverLinksLeadToIt) {
     std::vector<Link> links;
     std::string expected;
   };
-  const std::string plain = "C:\\Setup\\A\\package.xml\nC:\\Setup\\package.xml\n";
+  const std::string plain = "C:\\Setup\\A\\package.xml\nC:\\Setup\\B\\package.xml\nC:\\Setup\\package.xml\n";
   const Row rows[] = {
       {"back to the top", {{u"C:\\Setup\\A\\back", u"C:\\Setup"}}, plain},
       {"to itself", {{u"C:\\Setup\\A\\self", u"C:\\Setup\\A"}}, plain},
@@ -121,7 +121,10 @@ TEST(FindFiles, SearchesEachDirectoryOnceWhateverLinksLeadToIt) {
        plain},
       {"outside the tree, twice",
        {{u"C:\\Setup\\A\\shared", u"C:\\Shared"}, {u"C:\\Setup\\B\\shared again", u"C:\\Shared"}},
-       "C:\\Setup\\A\\package.xml\nC:\\Setup\\A\\shared\\package.xml\nC:\\Setup\\package.xml\n"},
+       "C:\\Setup\\A\\package.xml\nC:\\Setup\\A\\shared\\package.xml\nC:\\Setup\\B\\package.xml\n"
+       "C:\\Setup\\package.xml\n"},
+      {"ahead, to a folder of the tree searched later", {{u"C:\\Setup\\A\\ahead", u"C:\\Setup\\B"}},
+       "C:\\Setup\\A\\ahead\\package.xml\nC:\\Setup\\A\\package.xml\nC:\\Setup\\package.xml\n"},
       {"to nowhere", {{u"C:\\Setup\\A\\dangling", u"C:\\Nowhere"}}, plain},
   };
   for (const Row& row : rows) {
@@ -129,13 +132,42 @@ TEST(FindFiles, SearchesEachDirectoryOnceWhateverLinksLeadToIt) {
     ScopedPlatform use(machine);
     machine.AddFile(u"C:\\Setup\\A\\package.xml", "");
     machine.AddFile(u"C:\\Setup\\package.xml", "");
-    machine.AddDirectory(u"C:\\Setup\\B");
+    machine.AddFile(u"C:\\Setup\\B\\package.xml", "");
     machine.AddFile(u"C:\\Shared\\package.xml", "");
     for (const Link& link : row.links) machine.AddDirectoryLink(link.path, link.target);
     std::vector<std::u16string> found;
     FindFiles(u"C:\\Setup\\", true, found, u"package.xml");
     EXPECT_EQ(Joined(found), row.expected) << "a link " << row.name;
   }
+}
+
+// Asking a directory for its identity is a device request on Windows: a tree without links,
+// where no directory can be reached twice, is searched without one.
+class IdentityCountingMachine : public FakePlatform {
+public:
+  std::u16string DirectoryIdentity(const std::u16string& path) override {
+    ++Requests;
+    return FakePlatform::DirectoryIdentity(path);
+  }
+  int Requests = 0;
+};
+
+TEST(FindFiles, AsksForIdentitiesOnlyOnceALinkShowsUp) {
+  IdentityCountingMachine machine;
+  ScopedPlatform use(machine);
+  for (const char16_t* file : {u"C:\\Setup\\A\\package.xml", u"C:\\Setup\\B\\C\\package.xml", u"C:\\Setup\\D\\x.txt"})
+    machine.AddFile(file, "");
+  std::vector<std::u16string> found;
+  FindFiles(u"C:\\Setup", true, found, u"package.xml");
+  EXPECT_EQ(found.size(), 2u);
+  EXPECT_EQ(machine.Requests, 0);
+
+  // A link in the last folder: every folder searched before it is asked then, once.
+  machine.AddDirectoryLink(u"C:\\Setup\\D\\back", u"C:\\Setup");
+  found.clear();
+  FindFiles(u"C:\\Setup", true, found, u"package.xml");
+  EXPECT_EQ(found.size(), 2u);
+  EXPECT_EQ(machine.Requests, 6) << "Setup, A, B, C and D, then the link";
 }
 
 // A tree deeper than any call stack would hold one frame per level: every directory holds
