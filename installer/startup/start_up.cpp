@@ -67,6 +67,10 @@ void StartUp(SelectionLists& lists, StartUpHost& host, const StartUpOptions& opt
   if (!files.empty()) {
     host.SetProgressMaximum(static_cast<int>(files.size()) - 1);
     lists.Reserve(static_cast<int>(files.size()));
+    // Each redraw of the gauge is a round trip to the window system: it moves when
+    // kProgressInterval has passed since it last moved, and to the last package in any case.
+    Platform& platform = Platform::Current();
+    std::uint32_t progressShownAt = platform.TickCount();
     for (std::size_t i = 0; i < files.size(); ++i) {
       try {
         host.LoadPackage(files[i]);
@@ -76,7 +80,11 @@ void StartUp(SelectionLists& lists, StartUpHost& host, const StartUpOptions& opt
       } catch (const std::exception& error) {
         if (options.DebugMode) DebugBox(host, files[i] + u": " + FromUtf8(error.what()));
       }
-      host.SetProgress(static_cast<int>(i));
+      const std::uint32_t now = platform.TickCount();
+      if (i + 1 == files.size() || now - progressShownAt >= kProgressInterval) {
+        host.SetProgress(static_cast<int>(i));
+        progressShownAt = now;
+      }
     }
     lists.InstallListDetail.SortByCaption();
     lists.InstallList.SortByCaption();

@@ -45,6 +45,8 @@ public:
   virtual void SetCaption(const std::u16string& caption) = 0;
   // Full paths of every "package.xml" below startDirectory, in discovery order.
   virtual std::vector<std::u16string> FindPackageFiles(const std::u16string& startDirectory) = 0;
+  // The load screen's gauge: its range is 0 to maximum, and it shows the index of the package
+  // last loaded, at most every kProgressInterval and always at the last one.
   virtual void SetProgressMaximum(int maximum) = 0;
   virtual void SetProgress(int position) = 0;
   // Loads one package description into the two lists. A failure may be raised.
@@ -81,6 +83,9 @@ inline constexpr char16_t kSetupInProgressValue[] = u"SystemSetupInProgress";
 // Design client size of the main window after start-up, when it does not take the work area.
 inline constexpr int kStartClientWidth = 980;
 inline constexpr int kStartClientHeight = 700;
+
+// Shortest time in milliseconds between two moves of the load screen's gauge.
+inline constexpr std::uint32_t kProgressInterval = 10;
 
 // Fixed text after the settings' "title" in the window caption.
 inline constexpr char16_t kCaptionSuffix[] = u" (korvel.example.org)";

@@ -43,6 +43,8 @@ public:
   std::u16string FailingPath;
   bool Enabled = false;  // the countdown timer
   bool Paused = false;
+  FakePlatform* Clock = nullptr;  // moved on by MillisecondsPerLoad with every package loaded
+  std::uint32_t MillisecondsPerLoad = 0;
 
   void DisableItemTooltips() override { events_.push_back("tooltips off"); }
   void SetClientSize(int width, int height) override {
@@ -58,6 +60,7 @@ public:
   void SetProgress(int position) override { events_.push_back("progress " + std::to_string(position)); }
   void LoadPackage(const std::u16string& path) override {
     events_.push_back("load " + Narrow(path));
+    if (Clock) Clock->Tick += MillisecondsPerLoad;
     if (path == FailingPath) throw EFOpenError(u"kaputt");
     const Package& p = Packages.at(path);
     const int group = lists_.GetGroupID(p.Group);
@@ -221,7 +224,7 @@ TEST_F(StartUpTest, LoadsEveryFileInOrderThenSortsBothViewsAndSynchronisesTheMai
   OfferPackages(false, true);  // a detail row of viewer checked
   Run();
   const std::vector<std::string> expected = {"tooltips off", "client 980x700", "find C:\\Setup\\", "progress max 1",
-                                             "load C:\\Setup\\viewer\\package.xml", "progress 0",
+                                             "load C:\\Setup\\viewer\\package.xml",
                                              "load C:\\Setup\\runtime\\package.xml", "progress 1", "translations",
                                              "countdown armed", "show"};
   EXPECT_EQ(events, expected);
@@ -230,6 +233,41 @@ TEST_F(StartUpTest, LoadsEveryFileInOrderThenSortsBothViewsAndSynchronisesTheMai
   EXPECT_EQ(lists.InstallListDetail.Row(0).Id(), u"runtime");
   EXPECT_TRUE(lists.InstallList.Checked(1));
   EXPECT_TRUE(lists.InstallEnabled());
+}
+
+TEST(StartUpGauge, MovesOncePerIntervalAndAlwaysToTheLastPackage) {
+  struct Row {
+    std::uint32_t millisecondsPerPackage;
+    std::vector<std::string> shown;
+  };
+  const Row rows[] = {
+      {0, {"progress 5"}},
+      {4, {"progress 2", "progress 5"}},  // 12 ms after the start, then the last
+      {10, {"progress 0", "progress 1", "progress 2", "progress 3", "progress 4", "progress 5"}},
+  };
+  for (const Row& row : rows) {
+    std::vector<std::string> events;
+    LoggingPlatform platform(events);
+    ScopedPlatform use(platform);
+    platform.Tick = 0xFFFFFFF0u;  // the tick count wraps on the way
+    SelectionLists lists;
+    RecordingHost host(lists, events);
+    for (int i = 0; i < 6; ++i) {
+      const std::u16string id = u"p" + FromUtf8(std::to_string(i));
+      host.Found.push_back(u"C:\\Setup\\" + id + u"\\package.xml");
+      host.Packages[host.Found.back()] = {id, id, u"", u"50", u"", true};
+    }
+    host.Clock = &platform;
+    host.MillisecondsPerLoad = row.millisecondsPerPackage;
+    StartUpOptions options;
+    options.AppStartPath = u"C:\\Setup\\";
+    std::int16_t seconds = 30;
+    StartUp(lists, host, options, seconds);
+    std::vector<std::string> shown;
+    for (const std::string& event : events)
+      if (event.rfind("progress ", 0) == 0 && event.rfind("progress max", 0) != 0) shown.push_back(event);
+    EXPECT_EQ(shown, row.shown) << row.millisecondsPerPackage << " ms per package";
+  }
 }
 
 TEST_F(StartUpTest, APackageThatFailsToLoadIsSkippedAndTheOthersAreOffered) {
