@@ -52,6 +52,7 @@ TfrmLoad::~TfrmLoad() {
 }
 
 void TfrmLoad::StartUp() {
+  form_.HoldListViews();
   std::int16_t fallbackSeconds = 30;
   ::StartUp(form_.Lists, *this, services_.Options,
             services_.CountdownSeconds ? *services_.CountdownSeconds : fallbackSeconds);

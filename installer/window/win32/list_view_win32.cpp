@@ -54,6 +54,11 @@ ListViewMirror::~ListViewMirror() { model_.Unsubscribe(token_); }
 
 void ListViewMirror::OnModelChange(const ListEvent& event) {
   MirrorScope scope(mirroring_);
+  const bool groupChange = event.Kind == ListChange::GroupAdded || event.Kind == ListChange::GroupRenamed;
+  if (held_ && !groupChange) {
+    stale_ = true;
+    return;
+  }
   switch (event.Kind) {
     case ListChange::RowAdded: InsertRow(event.Index); break;
     case ListChange::CheckChanged: ShowCheck(event.Index); break;
@@ -158,6 +163,14 @@ bool ListViewMirror::OnColumnResizing(NMHEADERW& change) {
   // Refuse the drag and take the nearest allowed width instead (that change is in range).
   ListView_SetColumnWidth(control_, change.iItem, width);
   return true;
+}
+
+void ListViewMirror::Hold(bool held) {
+  held_ = held;
+  if (held_ || !stale_) return;
+  stale_ = false;
+  MirrorScope scope(mirroring_);
+  Rebuild();
 }
 
 int ListViewMirror::SelectedRow() const { return ListView_GetNextItem(control_, -1, LVNI_SELECTED); }

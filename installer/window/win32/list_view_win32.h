@@ -46,6 +46,11 @@ public:
   bool OnColumnResizing(NMHEADERW& change);
   // Index of the selected row, -1 when none.
   int SelectedRow() const;
+  // While held, the control does not follow the rows one change at a time (each change of a
+  // control is a round trip to the window system, and the start-up changes every row several
+  // times while the window is hidden); released, it shows the model's rows once. Groups follow
+  // at once either way.
+  void Hold(bool held);
 
 private:
   void OnModelChange(const ListEvent& event);
@@ -65,4 +70,6 @@ private:
   int token_ = 0;
   int mirroring_ = 0;  // above 0 while the control is being changed from the model
   bool ungroupedShown_ = false;
+  bool held_ = false;
+  bool stale_ = false;  // rows changed while held
 };

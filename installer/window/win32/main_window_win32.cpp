@@ -307,7 +307,14 @@ void TfrmGUI::DisableItemTooltips() {
 
 void TfrmGUI::SetCaption(const std::u16string& caption) { SetWindowTextW(window_, W(WindowText(caption))); }
 
+void TfrmGUI::HoldListViews() {
+  for (ListViewMirror* view : {mainMirror_.get(), detailMirror_.get()})
+    if (view) view->Hold(true);
+}
+
 void TfrmGUI::ShowForm() {
+  for (ListViewMirror* view : {mainMirror_.get(), detailMirror_.get()})
+    if (view) view->Hold(false);
   CenterOnWorkArea(window_, MONITOR_DEFAULTTONEAREST);
   ShowWindow(window_, SW_SHOW);
   SetForegroundWindow(window_);

@@ -94,7 +94,11 @@ public:
   void SetClientSize(int width, int height);  // design pixels: height first, then width
   void FillWorkArea();
   void SetCaption(const std::u16string& caption);
-  // Shows the window, centred on its monitor's work area, in front.
+  // Holds both list views while the start-up fills the lists (ListViewMirror::Hold); ShowForm
+  // releases them.
+  void HoldListViews();
+  // Shows the window, centred on its monitor's work area, in front, its list views showing the
+  // lists.
   void ShowForm();
   // Asks the application to end. A request made while the window is being created (start-up
   // found nothing to install) is carried out when the creation is complete, so that no modal box
