@@ -44,8 +44,15 @@ bool StartsWith(const std::string& bytes, const char* mark, std::size_t length) 
 }  // namespace
 
 std::u16string ReadTextFile(const std::u16string& fileName) {
-  if (!Platform::Current().FileExists(fileName)) return {};
-  const std::string bytes = ReadAllBytes(fileName);
+  std::string bytes;
+  try {
+    bytes = ReadAllBytes(fileName);
+  } catch (const EFOpenError&) {
+    // Asked only when the file would not open, so that reading takes one open: a name that
+    // names no file (or a folder) reads as empty text, a file that will not open is an error.
+    if (!Platform::Current().FileExists(fileName)) return {};
+    throw;
+  }
   if (StartsWith(bytes, "\xFF\xFE", 2)) return DecodeUtf16(bytes, 2, false);
   if (StartsWith(bytes, "\xFE\xFF", 2)) return DecodeUtf16(bytes, 2, true);
   if (StartsWith(bytes, "\xEF\xBB\xBF", 3)) return FromUtf8(bytes.substr(3));

@@ -88,7 +88,6 @@ bool ChecksHold(TXMLNode* node) {
 
 void LoadPackage(const std::u16string& fileName, SelectionLists& lists) {
   Platform& platform = Platform::Current();
-  if (!platform.FileExists(fileName)) return;
   TXMLFile document;
   std::u16string text;
   std::size_t limit = 0;
