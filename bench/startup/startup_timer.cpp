@@ -71,7 +71,7 @@ int wmain(int argc, wchar_t** argv) {
     // Looking at the windows all the time would take processor time from the program measured:
     // they are looked at once it first waits for input (after its window shows, mostly), and
     // every 2 ms from then on.
-    WaitForInputIdle(process.hProcess, INFINITE);
+    WaitForInputIdle(process.hProcess, 120000);
     Search search{process.dwProcessId, argv[2], false};
     EnumWindows(FindWindowOf, reinterpret_cast<LPARAM>(&search));
     while (!search.found && WaitForSingleObject(process.hProcess, 2) == WAIT_TIMEOUT)
