@@ -1,7 +1,7 @@
 // FileMD5 on a real file against md5sum on the same file.
 //
 // The native build has no file system platform of its own, so the benchmark installs one that
-// opens real files with POSIX calls; each Read is one read(2) of the 4096-byte block the digest
+// opens real files with POSIX calls; each Read is one read(2) of the block the digest
 // loop asks for, as on Windows each is one ReadFile. The file comes from KORVEL_MD5_BENCH_FILE
 // (md5_bench.sh makes a 256 MiB one); it is read once before timing so both sides read from
 // the page cache.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# FileMD5 throughput against md5sum's on one 256 MiB file, and their ratio (target: 0.9 or more).
+# FileMD5 throughput against md5sum's on one 256 MiB file, and their ratio (target: 1.0 or more).
 #   bench/md5_bench.sh [BUILD-DIR]     (default build/bench, made by: cmake --preset bench &&
 #                                       cmake --build --preset bench --target md5_bench)
 set -euo pipefail

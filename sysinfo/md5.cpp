@@ -1,5 +1,7 @@
 #include "sysinfo/md5.h"
 
+#include <memory>
+
 #include "sysinfo/md5_engine.h"
 
 Digest StreamMD5(ReadStream& stream) {
@@ -8,12 +10,17 @@ Digest StreamMD5(ReadStream& stream) {
   const std::uint64_t position = stream.Position();
   stream.Seek(0);
   try {
-    unsigned char buffer[4096];
+    // Large blocks: each read is a call into the system, and the digest itself runs at about
+    // the speed a disk delivers. Up to the size, no read asks for more than is left of it, so
+    // the total meets the size exactly even where the stream has grown since.
+    const std::unique_ptr<unsigned char[]> buffer(new unsigned char[kDigestReadBlock]);
     std::uint64_t total = 0;
     for (;;) {
-      const std::size_t n = stream.Read(buffer, sizeof(buffer));
+      const std::size_t ask =
+          total < size && size - total < kDigestReadBlock ? static_cast<std::size_t>(size - total) : kDigestReadBlock;
+      const std::size_t n = stream.Read(buffer.get(), ask);
       if (n == 0) break;
-      md5.Update(buffer, n);
+      md5.Update(buffer.get(), n);
       total += n;
       if (total == size) break;
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,10 +16,14 @@ using Digest = std::array<std::uint8_t, 16>;
 // EReadError when a read fails; the file is closed again on every path.
 Digest FileMD5(const std::u16string& path);
 
-// The digest of the whole stream from offset 0 to its size, read in blocks of 4096 bytes,
-// whatever its position on entry; the position is restored on return, also when a read raises
-// (the error then goes on to the caller). Reading stops at the first empty read or as soon as
-// the bytes read add up to the size the stream reported at the start.
+// Bytes asked for by each read of StreamMD5: the file passes through a buffer of this size.
+inline constexpr std::size_t kDigestReadBlock = 256 * 1024;
+
+// The digest of the whole stream from offset 0 to its size, read in blocks of kDigestReadBlock
+// (none asking for more than is left of the size), whatever its position on entry; the position
+// is restored on return, also when a read raises (the error then goes on to the caller).
+// Reading stops at the first empty read or as soon as the bytes read add up to the size the
+// stream reported at the start.
 Digest StreamMD5(ReadStream& stream);
 
 // 32 characters: each byte as two upper-case hexadecimal digits, first byte first.

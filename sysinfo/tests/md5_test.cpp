@@ -148,7 +148,7 @@ TEST(Digest, AgreesWithLibcryptoOnRandomMessages) {
     const std::string bytes = RandomBytes(random, length);
     EXPECT_EQ(Hex(WholeDigest(bytes)), Hex(LibcryptoDigest(bytes))) << length << " bytes";
   }
-  // Read from a file, the large messages also arrive in blocks of 4096 bytes and a short rest.
+  // Read from a file, the large messages also arrive in whole blocks and a short rest.
   FakePlatform machine;
   ScopedPlatform use(machine);
   for (const std::size_t length : {65537u, (3u << 20) + 17}) {
@@ -177,25 +177,28 @@ TEST(Digest, CoversEveryBlockBoundary) {
   }
 }
 
-TEST(Digest, ReadsInBlocksOf4096AndStopsAtTheSize) {
+TEST(Digest, ReadsInBlocksAndStopsAtTheSize) {
   struct Row {
     std::uint64_t size;
     std::uint64_t expectedReads;
   };
   // Once the bytes read add up to the size there is no further read: a stream of exactly one
   // block is read once.
-  const Row rows[] = {{0, 1}, {1, 1}, {4095, 1}, {4096, 1}, {4097, 2}, {8192, 2}, {8193, 3}};
+  constexpr std::uint64_t block = kDigestReadBlock;
+  const Row rows[] = {{0, 1},         {1, 1},         {block - 1, 1},    {block, 1},
+                      {block + 1, 2}, {2 * block, 2}, {2 * block + 1, 3}};
   for (const Row& row : rows) {
     SyntheticStream stream(row.size, row.size);
     StreamMD5(stream);
     EXPECT_EQ(stream.reads, row.expectedReads) << row.size << " bytes";
-    EXPECT_EQ(stream.largestRead, row.size ? 4096u : 0u) << row.size << " bytes";
+    EXPECT_EQ(stream.largestRead, std::min(row.size, block)) << row.size << " bytes";
   }
 }
 
 TEST(Digest, EndsAtTheSizeOfAStreamThatGrowsWhileRead) {
-  // The size noted at the start decides where the digest ends, not the bytes that follow.
-  for (const std::uint64_t size : {4096u, 8192u, 40960u}) {
+  // The size noted at the start decides where the digest ends, not the bytes that follow,
+  // whether or not the size is a whole number of blocks.
+  for (const std::uint64_t size : std::initializer_list<std::uint64_t>{1, 4096, 5000, 40960, kDigestReadBlock + 1}) {
     SyntheticStream grown(size, size + 100000);
     SyntheticStream exact(size, size);
     EXPECT_EQ(ToUtf8(DigestHex(StreamMD5(grown))), ToUtf8(DigestHex(StreamMD5(exact)))) << size << " bytes";
@@ -222,7 +225,7 @@ TEST(Digest, StartsAtOffsetZeroAndRestoresThePosition) {
 }
 
 TEST(Digest, RestoresThePositionWhenAReadFails) {
-  SyntheticStream stream(100000, 100000);
+  SyntheticStream stream(3 * kDigestReadBlock, 3 * kDigestReadBlock);
   stream.Seek(777);
   stream.failOnRead = 3;
   EXPECT_THROW(StreamMD5(stream), EReadError);
