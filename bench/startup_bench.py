@@ -23,12 +23,12 @@ import shutil
 import subprocess
 import sys
 import tempfile
-from contextlib import contextmanager
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-WINE = "/usr/lib/wine/wine64"
-WINESERVER = "/usr/lib/wine/wineserver"
+sys.path.insert(0, str(ROOT / "tests" / "scenarios"))
+from scenarios import WINE, WINESERVER, xvfb  # noqa: E402  (a private Xvfb, and Wine's programs)
+
 FOLDERS = 50  # packages are spread over this many top folders, a group each
 
 
@@ -65,23 +65,6 @@ def make_tree(root, count, with_installers):
         if listed:
             (folder / "setup.exe").write_bytes(b"MZ")
     (root / "Korvel.XML").write_text('<settings title="Start-up"><timer enabled="0" value="30"/></settings>\n')
-
-
-@contextmanager
-def xvfb():
-    read, write = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write,))
-    os.close(write)
-    try:
-        with os.fdopen(read) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        yield f":{number}"
-    finally:
-        proc.terminate()
-        proc.wait()
 
 
 def build(preset):
