@@ -87,6 +87,8 @@ void ListViewMirror::EnsureUngroupedGroup() {
 }
 
 void ListViewMirror::InsertRow(int index) {
+  // Every message to the control is a call through the window system: the caption comes with
+  // the insertion, and a new item's sub-items are empty, so only the others are set.
   const ListRow& row = model_.Row(index);
   const std::u16string caption = WindowText(row.Caption);
   LVITEMW item{};
@@ -95,7 +97,11 @@ void ListViewMirror::InsertRow(int index) {
   item.pszText = const_cast<wchar_t*>(W(caption));
   item.iGroupId = DisplayGroup(row.Group);
   ListView_InsertItem(control_, &item);
-  UpdateTexts(index);
+  for (int i = 0; i < kSubItemCount; ++i) {
+    if (row.SubItems[i].empty()) continue;
+    const std::u16string text = WindowText(row.SubItems[i]);
+    ListView_SetItemText(control_, index, i + 1, const_cast<wchar_t*>(W(text)));
+  }
   ShowCheck(index);
 }
 
