@@ -7,15 +7,24 @@
 
 bool ApplicationTerminating() { return Platform::Current().ApplicationTerminating(); }
 
+namespace {
+
+// Hands one message to its window; WM_QUIT instead marks the application as ending.
+void Dispatch(const MSG& message) {
+  if (message.message == WM_QUIT) {
+    Platform::Current().MarkApplicationTerminating();
+    return;
+  }
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
+}  // namespace
+
 void HandleMessage() {
   MSG message;
   if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      Platform::Current().MarkApplicationTerminating();
-      return;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
+    Dispatch(message);
   } else {
     WaitMessage();
   }
@@ -23,14 +32,7 @@ void HandleMessage() {
 
 void ProcessMessages() {
   MSG message;
-  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      Platform::Current().MarkApplicationTerminating();
-      continue;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) Dispatch(message);
 }
 
 void ReportException(const std::exception& error) {
