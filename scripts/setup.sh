@@ -15,6 +15,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 xvfb x11-utils imagemagick wixl msitools osslsigncode openssl python3 locales
   qemu-user libc6:i386 wine32:i386 wine32-preloader:i386
+  dpkg-dev patch meson pkg-config libglib2.0-dev
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -26,12 +27,49 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# The kernel forgets binfmt_misc registrations at every restart, so register qemu-i386 each run.
+# Debian's qemu-i386 gives all threads of a process one GDT, so the TLS descriptor a new thread
+# sets replaces the one of the thread that created it. Wine keeps each thread's TEB there: the
+# next signal an older thread handles (the completion of an asynchronous device request such as
+# GetDriveTypeW's) then runs on the other thread's TEB, and qemu loses the process ("qemu:
+# uncaught target signal 11"). So the tests run a qemu-i386 built from Debian's source of the
+# same release with qemu/per-thread-gdt.patch, which gives each thread a table of its own as
+# Linux does. It is built once per qemu-user version and patch, in about two minutes.
+patch_file="$(cd "$(dirname "$0")" && pwd)/qemu/per-thread-gdt.patch"
+qemu_key="$(dpkg-query -W -f='${Version}' qemu-user | tr -c 'A-Za-z0-9.\n' _)-$(sha256sum "$patch_file" | cut -c1-12)"
+qemu=/usr/local/lib/korvel-tests/qemu-i386-$qemu_key
+build_qemu() {
+  local src; src=$(mktemp -d)
+  trap 'rm -rf "$src"' RETURN
+  . /etc/os-release
+  mkdir -p "$src/lists/partial"
+  printf 'deb-src http://deb.debian.org/debian %s main\ndeb-src http://deb.debian.org/debian-security %s-security main\n' \
+    "$VERSION_CODENAME" "$VERSION_CODENAME" > "$src/sources.list"
+  local apt_src=(-o Dir::Etc::sourcelist="$src/sources.list" -o Dir::Etc::sourceparts=- -o Dir::State::Lists="$src/lists")
+  apt-get "${apt_src[@]}" update -qq &&
+    (cd "$src" && apt-get "${apt_src[@]}" source -qq qemu >/dev/null 2>&1) &&
+    (cd "$src"/qemu-*/ && patch -p1 -s < "$patch_file" &&
+      mkdir build && cd build &&
+      ../configure --target-list=i386-linux-user --disable-system --disable-tools --disable-docs \
+        --disable-werror --disable-capstone --disable-plugins --disable-fdt --disable-slirp >/dev/null &&
+      ninja qemu-i386 >/dev/null) &&
+    $SUDO install -D -m 755 "$src"/qemu-*/build/qemu-i386 "$qemu"
+}
+if [ ! -x "$qemu" ]; then
+  echo "setup: building qemu-i386 with $(basename "$patch_file")"
+  build_qemu || echo "setup: WARNING: could not build the patched qemu-i386; the 32-bit tests use Debian's and may lose processes" >&2
+fi
+[ -x "$qemu" ] || qemu=/usr/bin/qemu-i386
+
+# The kernel forgets binfmt_misc registrations at every restart, so register qemu-i386 each run
+# (again when it names another emulator).
 binfmt=/proc/sys/fs/binfmt_misc
 if [ ! -e "$binfmt/register" ]; then
   $SUDO mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null || true
 fi
+if [ -e "$binfmt/qemu-i386" ] && ! grep -qx "interpreter $qemu" "$binfmt/qemu-i386"; then
+  echo -1 | $SUDO tee "$binfmt/qemu-i386" >/dev/null || true
+fi
 if [ -e "$binfmt/register" ] && [ ! -e "$binfmt/qemu-i386" ]; then
-  printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386:' \
+  printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:'"$qemu"':' \
     | $SUDO tee "$binfmt/register" >/dev/null || true
 fi
