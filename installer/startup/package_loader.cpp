@@ -19,34 +19,30 @@ std::size_t PackageTextLimit(std::size_t sourceLength) {
   return std::max(kPackageTextMinimumLimit, grown);
 }
 
-std::optional<std::u16string> ReplaceIgnoringCase(const std::u16string& text, const std::u16string& pattern,
-                                                  const std::u16string& replacement, std::size_t limit) {
-  const auto unchanged = [&]() -> std::optional<std::u16string> {
-    if (text.size() > limit) return std::nullopt;
-    return text;
-  };
-  if (pattern.empty() || text.size() < pattern.size()) return unchanged();
-  Platform& platform = Platform::Current();
-  // The system's mapping keeps the length, so positions in the lowered text are positions in text.
-  std::u16string lowered = platform.LowerCase(text);
-  std::u16string needle = platform.LowerCase(pattern);
-  if (lowered.size() != text.size() || needle.size() != pattern.size()) {
-    // A mapping that changed lengths would misplace every position: fall back to ASCII letters.
-    auto ascii = [](std::u16string s) {
-      for (char16_t& c : s)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-      return s;
-    };
-    lowered = ascii(text);
-    needle = ascii(pattern);
-  }
-  // Counted first: the result's length decides before anything is built, and the result is
-  // built in one piece of exactly that length.
+namespace {
+
+// ASCII letters lowered, for a system mapping that would change lengths.
+std::u16string AsciiLowered(std::u16string s) {
+  for (char16_t& c : s)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return s;
+}
+
+// text with every place where lowered (text lowered, of the same length) holds needle replaced
+// by replacement, left to right; nothing when the result would pass limit. The occurrences are
+// counted first: the result's length decides before anything is built, and the result is built
+// in one piece of exactly that length.
+std::optional<std::u16string> Spliced(const std::u16string& text, const std::u16string& lowered,
+                                      const std::u16string& needle, const std::u16string& replacement,
+                                      std::size_t limit) {
   std::size_t count = 0;
   for (std::size_t at = lowered.find(needle); at != std::u16string::npos; at = lowered.find(needle, at + needle.size()))
     ++count;
-  if (count == 0) return unchanged();
-  const std::size_t kept = text.size() - count * pattern.size();
+  if (count == 0) {
+    if (text.size() > limit) return std::nullopt;
+    return text;
+  }
+  const std::size_t kept = text.size() - count * needle.size();
   if (kept > limit) return std::nullopt;
   if (!replacement.empty() && count > (limit - kept) / replacement.size()) return std::nullopt;
   std::u16string out;
@@ -59,6 +55,61 @@ std::optional<std::u16string> ReplaceIgnoringCase(const std::u16string& text, co
   }
   out.append(text, from, std::u16string::npos);
   return out;
+}
+
+}  // namespace
+
+std::optional<std::u16string> ReplaceIgnoringCase(const std::u16string& text, const std::u16string& pattern,
+                                                  const std::u16string& replacement, std::size_t limit) {
+  if (pattern.empty() || text.size() < pattern.size()) {
+    if (text.size() > limit) return std::nullopt;
+    return text;
+  }
+  Platform& platform = Platform::Current();
+  // The system's mapping keeps the length, so positions in the lowered text are positions in text.
+  std::u16string lowered = platform.LowerCase(text);
+  std::u16string needle = platform.LowerCase(pattern);
+  if (lowered.size() != text.size() || needle.size() != pattern.size()) {
+    // A mapping that changed lengths would misplace every position: fall back to ASCII letters.
+    lowered = AsciiLowered(text);
+    needle = AsciiLowered(pattern);
+  }
+  return Spliced(text, lowered, needle, replacement, limit);
+}
+
+std::optional<std::u16string> ReplaceAllIgnoringCase(
+    std::u16string text, const std::vector<std::pair<std::u16string, std::u16string>>& replacements,
+    std::size_t limit) {
+  Platform& platform = Platform::Current();
+  // The system lowers each code unit on its own, so the lowered text of a stage's result is made
+  // of the lowered pieces it kept and the lowered replacements: the text is lowered only once.
+  std::u16string lowered = platform.LowerCase(text);
+  for (std::size_t i = 0; i < replacements.size(); ++i) {
+    const auto& [pattern, replacement] = replacements[i];
+    const std::u16string needle = platform.LowerCase(pattern);
+    const std::u16string loweredReplacement = platform.LowerCase(replacement);
+    if (lowered.size() != text.size() || needle.size() != pattern.size() ||
+        loweredReplacement.size() != replacement.size()) {
+      // A mapping that changes lengths: each remaining stage on its own.
+      for (; i < replacements.size(); ++i) {
+        std::optional<std::u16string> replaced =
+            ReplaceIgnoringCase(text, replacements[i].first, replacements[i].second, limit);
+        if (!replaced) return std::nullopt;
+        text = std::move(*replaced);
+      }
+      return text;
+    }
+    if (pattern.empty() || lowered.find(needle) == std::u16string::npos) {
+      if (text.size() > limit) return std::nullopt;
+      continue;
+    }
+    std::optional<std::u16string> replaced = Spliced(text, lowered, needle, replacement, limit);
+    if (!replaced) return std::nullopt;
+    lowered = *Spliced(lowered, lowered, needle, loweredReplacement, limit);  // as long as the text
+    text = std::move(*replaced);
+  }
+  if (text.size() > limit) return std::nullopt;
+  return text;
 }
 
 std::u16string ReplaceIgnoringCase(const std::u16string& text, const std::u16string& pattern,
@@ -124,12 +175,9 @@ void LoadPackage(const std::u16string& fileName, SelectionLists& lists) {
   replacements.emplace_back(u"%app%\\", AppStartPath());
   replacements.emplace_back(u"%package%\\", directory);
   replacements.emplace_back(u"%arch%", arch);
-  for (const auto& [pattern, value] : replacements) {
-    std::optional<std::u16string> replaced = ReplaceIgnoringCase(text, pattern, value, limit);
-    if (!replaced) return;
-    text = std::move(*replaced);
-  }
-  document.LoadFromText(text);
+  std::optional<std::u16string> replaced = ReplaceAllIgnoringCase(std::move(text), replacements, limit);
+  if (!replaced) return;
+  document.LoadFromText(*replaced);
   package = document.Document.Children.Get(0);
   if (package == nullptr) return;
 

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class SelectionLists;
 
@@ -41,3 +43,9 @@ std::u16string ReplaceIgnoringCase(const std::u16string& text, const std::u16str
 // known from the number of occurrences before anything is built.
 std::optional<std::u16string> ReplaceIgnoringCase(const std::u16string& text, const std::u16string& pattern,
                                                   const std::u16string& replacement, std::size_t limit);
+// Each (pattern, replacement) in turn, as ReplaceIgnoringCase with limit one after another (a
+// later pattern is found in earlier replacements too), lowering the text only once; nothing as
+// soon as a stage's result would be longer than limit.
+std::optional<std::u16string> ReplaceAllIgnoringCase(
+    std::u16string text, const std::vector<std::pair<std::u16string, std::u16string>>& replacements,
+    std::size_t limit);

@@ -63,6 +63,45 @@ TEST(ReplaceIgnoringCase, GivesNothingWhenTheResultWouldPassTheLimit) {
   }
 }
 
+// The stages share one lowered text, which must follow every replacement: each row is also
+// checked against the stages applied one by one.
+TEST(ReplaceAllIgnoringCase, GivesWhatTheStagesGiveOneAfterAnother) {
+  FakePlatform machine;
+  ScopedPlatform scoped(machine);
+  using Stages = std::vector<std::pair<std::u16string, std::u16string>>;
+  const struct {
+    std::u16string text;
+    Stages stages;
+    std::size_t limit;
+    std::optional<std::u16string> expected;
+  } rows[] = {
+      // a later pattern is found in an earlier replacement, in any case
+      {u"x=%V%;", {{u"%v%", u"%PACKAGE%\\a"}, {u"%package%\\", u"C:\\P\\"}}, 100, u"x=C:\\P\\a;"},
+      {u"%a%%b%", {{u"%a%", u"%B%"}, {u"%b%", u"z"}}, 100, u"zz"},
+      // a replacement that is no longer found in its own case
+      {u"%Ärger%|%ärger%", {{u"%ÄRGER%", u"Ö"}, {u"ö", u"o"}}, 100, u"o|o"},
+      {u"%v%", {{u"%v%", u"%w%%w%"}, {u"%w%", u"1234"}}, 8, u"12341234"},
+      {u"%v%", {{u"%v%", u"%w%%w%"}, {u"%w%", u"1234"}}, 7, std::nullopt},  // the second stage passes it
+      {u"no pattern here", {{u"%x%", u"y"}}, 14, std::nullopt},           // the text itself is too long
+      {u"text", {{u"", u"x"}, {u"T", u"s"}}, 4, u"sexs"},                   // an empty pattern changes nothing
+      {u"text", {}, 4, u"text"},
+  };
+  for (const auto& row : rows) {
+    std::optional<std::u16string> oneByOne = row.text;
+    for (const auto& [pattern, replacement] : row.stages)
+      if (oneByOne) oneByOne = ReplaceIgnoringCase(*oneByOne, pattern, replacement, row.limit);
+    const std::optional<std::u16string> got = ReplaceAllIgnoringCase(row.text, row.stages, row.limit);
+    ASSERT_EQ(got.has_value(), row.expected.has_value()) << ToUtf8(row.text) << ", limit " << row.limit;
+    EXPECT_EQ(oneByOne.has_value(), row.expected.has_value()) << ToUtf8(row.text) << ", limit " << row.limit;
+    if (got) {
+      EXPECT_EQ(ToUtf8(*got), ToUtf8(*row.expected)) << ToUtf8(row.text);
+      if (oneByOne) {
+        EXPECT_EQ(ToUtf8(*got), ToUtf8(*oneByOne)) << ToUtf8(row.text);
+      }
+    }
+  }
+}
+
 TEST(PackageTextLimit, IsAFixedMinimumOrAMultipleOfTheFile) {
   const struct {
     std::size_t length, expected;
