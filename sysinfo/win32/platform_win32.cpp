@@ -152,13 +152,22 @@ std::u16string Win32Platform::DirectoryIdentity(const std::u16string& path) {
 std::u16string Win32Platform::ExpandVariables(const std::u16string& source) {
   // The system would expand only the part before the NUL and hand that back as the whole.
   if (HoldsNul(source)) return {};
-  std::vector<wchar_t> buffer(0x8000, 0);
-  const DWORD n = ExpandEnvironmentStringsW(W(source), buffer.data(), static_cast<DWORD>(buffer.size()));
   // n counts the terminating NUL; a result that did not fit reports a larger n and leaves
-  // the buffer's content undefined, so it yields nothing. The system expands into at most
-  // 32767 units, NUL included, whatever the buffer: a text of 32767 units comes back cut
-  // short while n still claims it fit, so n must stay below the buffer's size.
-  if (n == 0 || n >= buffer.size() || buffer[n - 1] != L'\0') return {};
+  // the buffer's content undefined. Paths fit the small buffer; a longer result is expanded
+  // again into the largest buffer, and yields nothing if it does not fit there. The system
+  // expands into at most 32767 units, NUL included, whatever the buffer: a text of 32767
+  // units comes back cut short while n still claims it fit, so n must stay below the
+  // buffer's size.
+  const auto fits = [](const wchar_t* buffer, DWORD n, DWORD size) {
+    return n != 0 && n < size && buffer[n - 1] == L'\0';
+  };
+  wchar_t small[512];
+  DWORD n = ExpandEnvironmentStringsW(W(source), small, 512);
+  if (fits(small, n, 512)) return U(small, n - 1);
+  if (n == 0) return {};
+  std::vector<wchar_t> buffer(0x8000, 0);
+  n = ExpandEnvironmentStringsW(W(source), buffer.data(), static_cast<DWORD>(buffer.size()));
+  if (!fits(buffer.data(), n, static_cast<DWORD>(buffer.size()))) return {};
   return U(buffer.data(), n - 1);
 }
 

@@ -28,6 +28,17 @@ TEST(EnvironmentOnWindows, ExpandsFromTheProcessEnvironment) {
   }
 }
 
+TEST(EnvironmentOnWindows, ResultsOfEveryLengthAroundTheFirstBufferComeBackWhole) {
+  // A short result is expanded in a small buffer, a longer one again in the largest.
+  ASSERT_TRUE(SetEnvironmentVariableW(L"KORVEL_MID", std::wstring(500, L'x').c_str()));
+  for (std::size_t tail = 0; tail <= 20; ++tail) {
+    const std::u16string source = u"%KORVEL_MID%" + std::u16string(tail, u'y');
+    const std::u16string expected = std::u16string(500, u'x') + std::u16string(tail, u'y');
+    EXPECT_EQ(ToUtf8(ExpandEnvironment(source)), ToUtf8(expected)) << "500 + " << tail << " code units";
+  }
+  SetEnvironmentVariableW(L"KORVEL_MID", nullptr);
+}
+
 TEST(EnvironmentOnWindows, ResultsAboveTheLimitAreEmpty) {
   // The system expands into at most 32767 code units, the NUL included: a text of 32766 is
   // the longest that comes back whole; a longer one must not come back cut short.
