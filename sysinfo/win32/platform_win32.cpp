@@ -222,7 +222,17 @@ std::u16string Win32Platform::LocaleDefaultLanguage(std::uint32_t locale) {
 
 std::u16string Win32Platform::LowerCase(const std::u16string& text) {
   std::u16string out(text);
-  if (!out.empty()) CharLowerBuffW(reinterpret_cast<wchar_t*>(out.data()), static_cast<DWORD>(out.size()));
+  // The system lowers ASCII as A to Z: names, paths and placeholders mostly are ASCII, and
+  // are lowered here without a call.
+  bool ascii = true;
+  for (char16_t& c : out) {
+    if (c >= 0x80) {
+      ascii = false;
+      break;
+    }
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  }
+  if (!ascii) CharLowerBuffW(reinterpret_cast<wchar_t*>(out.data()), static_cast<DWORD>(out.size()));
   return out;
 }
 

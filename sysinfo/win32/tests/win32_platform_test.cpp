@@ -33,6 +33,19 @@ TEST(Win32Platform, ConvertsTextInTheAnsiCodePage) {
   EXPECT_LT(os.CompareStrings(u"100;a", u"50;a"), 0);
 }
 
+// ASCII is lowered without asking the system: it must come out as the system lowers it, also
+// in front of a character only the system knows.
+TEST(Win32Platform, LowersAsTheSystemDoes) {
+  Platform& os = Platform::Current();
+  std::u16string ascii;
+  for (char16_t c = 0; c < 0x80; ++c) ascii += c;
+  for (const std::u16string& text : {ascii, ascii + u"\u00C4\u0130\u212A", u"%ÄRGER%\\SETUP.EXE" + ascii}) {
+    std::wstring expected(text.begin(), text.end());
+    CharLowerBuffW(expected.data(), static_cast<DWORD>(expected.size()));
+    EXPECT_EQ(os.LowerCase(text), std::u16string(expected.begin(), expected.end()));
+  }
+}
+
 // The system takes a path only up to its first NUL, so each of these would reach an existing file
 // or folder by the part before it. A path that holds a NUL names nothing.
 TEST(Win32Platform, APathWithANulNamesNoFile) {
