@@ -28,30 +28,31 @@ std::u16string AsciiLowered(std::u16string s) {
   return s;
 }
 
-// text with every place where lowered (text lowered, of the same length) holds needle replaced
-// by replacement, left to right; nothing when the result would pass limit. The occurrences are
-// counted first: the result's length decides before anything is built, and the result is built
-// in one piece of exactly that length.
-std::optional<std::u16string> Spliced(const std::u16string& text, const std::u16string& lowered,
-                                      const std::u16string& needle, const std::u16string& replacement,
-                                      std::size_t limit) {
-  std::size_t count = 0;
-  for (std::size_t at = lowered.find(needle); at != std::u16string::npos; at = lowered.find(needle, at + needle.size()))
-    ++count;
-  if (count == 0) {
-    if (text.size() > limit) return std::nullopt;
-    return text;
-  }
-  const std::size_t kept = text.size() - count * needle.size();
-  if (kept > limit) return std::nullopt;
-  if (!replacement.empty() && count > (limit - kept) / replacement.size()) return std::nullopt;
+// Where lowered holds needle, left to right, one occurrence ending before the next begins.
+std::vector<std::size_t> Occurrences(const std::u16string& lowered, const std::u16string& needle) {
+  std::vector<std::size_t> at;
+  for (std::size_t i = lowered.find(needle); i != std::u16string::npos; i = lowered.find(needle, i + needle.size()))
+    at.push_back(i);
+  return at;
+}
+
+// Whether a text of size units, with count pieces of length units replaced by replacement units
+// each, stays within limit; decided before anything is built.
+bool FitsLimit(std::size_t size, std::size_t count, std::size_t length, std::size_t replacement, std::size_t limit) {
+  const std::size_t kept = size - count * length;
+  return kept <= limit && (replacement == 0 || count <= (limit - kept) / replacement);
+}
+
+// text with the length units at each of at replaced by replacement, built in one piece.
+std::u16string Spliced(const std::u16string& text, const std::vector<std::size_t>& at, std::size_t length,
+                       const std::u16string& replacement) {
   std::u16string out;
-  out.reserve(kept + count * replacement.size());
+  out.reserve(text.size() - at.size() * length + at.size() * replacement.size());
   std::size_t from = 0;
-  for (std::size_t at = lowered.find(needle); at != std::u16string::npos; at = lowered.find(needle, from)) {
-    out.append(text, from, at - from);
+  for (const std::size_t i : at) {
+    out.append(text, from, i - from);
     out += replacement;
-    from = at + needle.size();
+    from = i + length;
   }
   out.append(text, from, std::u16string::npos);
   return out;
@@ -74,7 +75,9 @@ std::optional<std::u16string> ReplaceIgnoringCase(const std::u16string& text, co
     lowered = AsciiLowered(text);
     needle = AsciiLowered(pattern);
   }
-  return Spliced(text, lowered, needle, replacement, limit);
+  const std::vector<std::size_t> at = Occurrences(lowered, needle);
+  if (!FitsLimit(text.size(), at.size(), needle.size(), replacement.size(), limit)) return std::nullopt;
+  return Spliced(text, at, needle.size(), replacement);
 }
 
 std::optional<std::u16string> ReplaceAllIgnoringCase(
@@ -99,14 +102,11 @@ std::optional<std::u16string> ReplaceAllIgnoringCase(
       }
       return text;
     }
-    if (pattern.empty() || lowered.find(needle) == std::u16string::npos) {
-      if (text.size() > limit) return std::nullopt;
-      continue;
-    }
-    std::optional<std::u16string> replaced = Spliced(text, lowered, needle, replacement, limit);
-    if (!replaced) return std::nullopt;
-    lowered = *Spliced(lowered, lowered, needle, loweredReplacement, limit);  // as long as the text
-    text = std::move(*replaced);
+    const std::vector<std::size_t> at = pattern.empty() ? std::vector<std::size_t>() : Occurrences(lowered, needle);
+    if (!FitsLimit(text.size(), at.size(), pattern.size(), replacement.size(), limit)) return std::nullopt;
+    if (at.empty()) continue;
+    text = Spliced(text, at, pattern.size(), replacement);
+    lowered = Spliced(lowered, at, pattern.size(), loweredReplacement);
   }
   if (text.size() > limit) return std::nullopt;
   return text;
