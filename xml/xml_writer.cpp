@@ -182,7 +182,11 @@ bool WriteTree(TXMLNode& top, std::u16string& out, std::size_t limit) {
 }  // namespace
 
 std::u16string TXMLAttributeList::ToText() {
+  std::size_t size = 0;
+  for (const TXMLAttribute& attribute : items_)
+    size += 3 + (attribute.Name.empty() ? 0 : attribute.Name.size() + 1) + attribute.Value.Text.size();
   std::u16string out;
+  out.reserve(size);  // built in one piece
   for (TXMLAttribute& attribute : items_) {
     attribute.Value.Quoted = true;
     out += u' ';
