@@ -1,6 +1,7 @@
 #include "installer/startup/package_loader.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -29,10 +30,25 @@ std::u16string AsciiLowered(std::u16string s) {
 }
 
 // Where lowered holds needle, left to right, one occurrence ending before the next begins.
+// Horspool's search: the unit under the needle's last place tells how far the needle may move.
+// Units are told apart by their low byte only, which never moves it past an occurrence.
 std::vector<std::size_t> Occurrences(const std::u16string& lowered, const std::u16string& needle) {
   std::vector<std::size_t> at;
-  for (std::size_t i = lowered.find(needle); i != std::u16string::npos; i = lowered.find(needle, i + needle.size()))
-    at.push_back(i);
+  const std::size_t m = needle.size();
+  if (m == 0 || lowered.size() < m) return at;
+  std::array<std::size_t, 256> shift;
+  shift.fill(m);
+  for (std::size_t k = 0; k + 1 < m; ++k) shift[needle[k] & 0xFF] = m - 1 - k;
+  const char16_t last = needle[m - 1];
+  for (std::size_t i = 0; i + m <= lowered.size();) {
+    const char16_t under = lowered[i + m - 1];
+    if (under == last && lowered.compare(i, m - 1, needle, 0, m - 1) == 0) {
+      at.push_back(i);
+      i += m;
+    } else {
+      i += shift[under & 0xFF];
+    }
+  }
   return at;
 }
 

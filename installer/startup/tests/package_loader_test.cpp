@@ -32,6 +32,35 @@ TEST(ReplaceIgnoringCase, FindsEveryOccurrenceInAnyCaseOnce) {
     EXPECT_EQ(ToUtf8(ReplaceIgnoringCase(row.text, row.pattern, row.replacement)), ToUtf8(row.expected)) << ToUtf8(row.text);
 }
 
+// Every text of up to seven units over an alphabet whose units share their low byte (% and
+// U+0125), against replacing what std::u16string::find finds: the search may skip ahead, but
+// never past an occurrence.
+TEST(ReplaceIgnoringCase, FindsWhatAPlainSearchFinds) {
+  FakePlatform machine;
+  ScopedPlatform scoped(machine);
+  const std::u16string alphabet = u"%\u0125x";
+  const std::u16string needles[] = {u"%x%", u"%\u0125", u"x%x", u"%%", u"\u0125x\u0125%"};
+  for (const std::u16string& needle : needles) {
+    for (int length = 0; length <= 7; ++length) {
+      int texts = 1;
+      for (int k = 0; k < length; ++k) texts *= 3;
+      for (int code = 0; code < texts; ++code) {
+        std::u16string text;
+        for (int k = 0, rest = code; k < length; ++k, rest /= 3) text += alphabet[rest % 3];
+        std::u16string expected;
+        std::size_t from = 0;
+        for (std::size_t at = text.find(needle); at != std::u16string::npos; at = text.find(needle, from)) {
+          expected += text.substr(from, at - from) + u"#";
+          from = at + needle.size();
+        }
+        expected += text.substr(from);
+        ASSERT_EQ(ToUtf8(ReplaceIgnoringCase(text, needle, u"#")), ToUtf8(expected))
+            << ToUtf8(text) << " / " << ToUtf8(needle);
+      }
+    }
+  }
+}
+
 // The path as written is lowered before environment references are expanded and before the
 // package's directory (as discovery spelled it) is put in front; placeholders are part of the
 // written text and so end up lowered too.
