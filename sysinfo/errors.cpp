@@ -38,9 +38,19 @@ std::u16string FromUtf8(const std::string& text) {
   std::size_t i = 0;
   while (i < n) {
     const unsigned char b = s[i];
+    if (b < 0x80) {
+      // A run of ASCII, the most of a package file, in one go.
+      std::size_t end = i + 1;
+      while (end < n && s[end] < 0x80) ++end;
+      const std::size_t at = out.size();
+      out.resize(at + (end - i));
+      for (std::size_t k = i; k < end; ++k) out[at + (k - i)] = s[k];
+      i = end;
+      continue;
+    }
     char32_t c;
     std::size_t len;
-    if (b < 0x80) { c = b; len = 1; }
+    if ((b & 0xE0) == 0xC0) { c = b & 0x1F; len = 2; }
     else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; len = 2; }
     else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; len = 3; }
     else if ((b & 0xF8) == 0xF0) { c = b & 0x07; len = 4; }
