@@ -198,9 +198,13 @@ std::u16string TXMLAttributeList::ToText() {
     out += attribute.Value.Text;
     out += attribute.Value.QuoteChar;
   }
+  // Trimmed in place: the text starts with the space before the first attribute.
   const std::u16string_view trimmed = Trim(out);
-  if (trimmed.size() == out.size()) return out;
-  return std::u16string(trimmed);
+  if (trimmed.empty()) return {};
+  const std::size_t front = static_cast<std::size_t>(trimmed.data() - out.data());
+  out.erase(front + trimmed.size());
+  out.erase(0, front);
+  return out;
 }
 
 std::u16string TXMLNode::ToText() {
