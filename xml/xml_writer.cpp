@@ -11,6 +11,7 @@
 // A limit on the length lets a caller stop the writer early: every piece goes through the sink,
 // which refuses to grow the text past the limit and from then on writes nothing, so the walk
 // ends after the node at hand.
+#include <algorithm>
 #include <limits>
 
 #include "xml/XMLLibLite.h"
@@ -137,6 +138,8 @@ struct Step {
 
 // False when the text would pass limit code units; out then holds the part written so far.
 bool WriteTree(TXMLNode& top, std::u16string& out, std::size_t limit) {
+  // Room for a usual package description from the start, rather than growing to it by doubling.
+  out.reserve(out.size() + std::min<std::size_t>(limit, 2048));
   IndentingSink sink(out, limit);
   std::vector<Step> stack;
   const auto pushChildren = [&stack](TXMLNode& node, std::size_t depth) {
