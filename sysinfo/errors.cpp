@@ -51,7 +51,6 @@ std::u16string FromUtf8(const std::string& text) {
     char32_t c;
     std::size_t len;
     if ((b & 0xE0) == 0xC0) { c = b & 0x1F; len = 2; }
-    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; len = 2; }
     else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; len = 3; }
     else if ((b & 0xF8) == 0xF0) { c = b & 0x07; len = 4; }
     else { out += u'\uFFFD'; ++i; continue; }
