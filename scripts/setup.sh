@@ -38,21 +38,27 @@ patch_file="$(cd "$(dirname "$0")" && pwd)/qemu/per-thread-gdt.patch"
 qemu_key="$(dpkg-query -W -f='${Version}' qemu-user | tr -c 'A-Za-z0-9.\n' _)-$(sha256sum "$patch_file" | cut -c1-12)"
 qemu=/usr/local/lib/korvel-tests/qemu-i386-$qemu_key
 build_qemu() {
-  local src; src=$(mktemp -d)
-  trap 'rm -rf "$src"' RETURN
-  . /etc/os-release
-  mkdir -p "$src/lists/partial"
-  printf 'deb-src http://deb.debian.org/debian %s main\ndeb-src http://deb.debian.org/debian-security %s-security main\n' \
-    "$VERSION_CODENAME" "$VERSION_CODENAME" > "$src/sources.list"
-  local apt_src=(-o Dir::Etc::sourcelist="$src/sources.list" -o Dir::Etc::sourceparts=- -o Dir::State::Lists="$src/lists")
-  apt-get "${apt_src[@]}" update -qq &&
-    (cd "$src" && apt-get "${apt_src[@]}" source -qq qemu >/dev/null 2>&1) &&
-    (cd "$src"/qemu-*/ && patch -p1 -s < "$patch_file" &&
+  local src status=0
+  src=$(mktemp -d)
+  (
+    # Each step only after the one before it succeeded (errexit does not apply left of "||").
+    codename=$(. /etc/os-release && echo "$VERSION_CODENAME") &&
+      mkdir -p "$src/lists/partial" &&
+      printf 'deb-src http://deb.debian.org/debian %s main\ndeb-src http://deb.debian.org/debian-security %s-security main\n' \
+        "$codename" "$codename" > "$src/sources.list" &&
+      apt_src=(-o Dir::Etc::sourcelist="$src/sources.list" -o Dir::Etc::sourceparts=- -o Dir::State::Lists="$src/lists"
+        -o APT::Sandbox::User=root) &&
+      apt-get "${apt_src[@]}" update -qq &&
+      cd "$src" && apt-get "${apt_src[@]}" source -qq qemu >/dev/null 2>&1 &&
+      cd "$src"/qemu-*/ && patch -p1 -s < "$patch_file" &&
       mkdir build && cd build &&
       ../configure --target-list=i386-linux-user --disable-system --disable-tools --disable-docs \
         --disable-werror --disable-capstone --disable-plugins --disable-fdt --disable-slirp >/dev/null &&
-      ninja qemu-i386 >/dev/null) &&
-    $SUDO install -D -m 755 "$src"/qemu-*/build/qemu-i386 "$qemu"
+      ninja qemu-i386 >/dev/null &&
+      $SUDO install -D -m 755 qemu-i386 "$qemu"
+  ) || status=1
+  rm -rf "$src"
+  return "$status"
 }
 if [ ! -x "$qemu" ]; then
   echo "setup: building qemu-i386 with $(basename "$patch_file")"
