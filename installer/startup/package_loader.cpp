@@ -118,7 +118,7 @@ std::optional<std::u16string> ReplaceAllIgnoringCase(
       }
       return text;
     }
-    const std::vector<std::size_t> at = pattern.empty() ? std::vector<std::size_t>() : Occurrences(lowered, needle);
+    const std::vector<std::size_t> at = Occurrences(lowered, needle);  // none for an empty pattern
     if (!FitsLimit(text.size(), at.size(), pattern.size(), replacement.size(), limit)) return std::nullopt;
     if (at.empty()) continue;
     text = Spliced(text, at, pattern.size(), replacement);
