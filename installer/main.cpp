@@ -11,6 +11,7 @@
 #include "installer/startup/run_options.h"
 #include "installer/startup/settings.h"
 #include "installer/startup/translations.h"
+#include "installer/startup/tree_listing.h"
 #include "installer/startup/win32/load_screen_win32.h"
 #include "installer/startup/xml_settings.h"
 #include "installer/texts/message_table.h"
@@ -59,12 +60,16 @@ int RunProgram() {
   load.Options.Settings = settings.get();
   load.Countdown = &CountdownTimer();
   load.CountdownSeconds = &RunOptions.CountdownSeconds;
-  load.FindPackageFiles = [](const std::u16string& start) {
+  // The search's listing spares the loader a question to the file system per missing installer.
+  TreeListing listing;
+  load.FindPackageFiles = [&listing](const std::u16string& start) {
     std::vector<std::u16string> files;
-    FindFiles(start, true, files, u"package.xml");
+    FindFiles(start, true, files, u"package.xml", &listing);
     return files;
   };
-  load.LoadPackage = [](const std::u16string& path, SelectionLists& lists) { LoadPackage(path, lists); };
+  load.LoadPackage = [&listing](const std::u16string& path, SelectionLists& lists) {
+    LoadPackage(path, lists, &listing);
+  };
   load.LoadTranslations = [](SelectionLists& lists) { LoadTranslations(lists); };
   load.MessageText = MessageText;
 

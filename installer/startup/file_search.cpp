@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "installer/startup/tree_listing.h"
 #include "sysinfo/platform.h"
 
 namespace {
@@ -38,7 +39,7 @@ bool WildcardMatch(const std::u16string& name, const std::u16string& mask, bool 
 }
 
 void SearchDirectory(const std::u16string& directory, bool recursive, std::vector<std::u16string>& results,
-                     const std::u16string& lowerMask) {
+                     const std::u16string& lowerMask, TreeListing* listing) {
   Platform& os = Platform::Current();
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   // Identities of the directories searched so far: a directory reached a second time is not
@@ -94,7 +95,9 @@ void SearchDirectory(const std::u16string& directory, bool recursive, std::vecto
       noted.push_back({parent, name});
     }
     auto entries = os.ListDirectory(path);
-    if (entries) stack.push_back({path.size(), note, std::move(*entries)});
+    if (!entries) return;
+    if (listing != nullptr) listing->Record(path, *entries);
+    stack.push_back({path.size(), note, std::move(*entries)});
   };
 
   enter(false, kNone, directory);
@@ -120,9 +123,9 @@ void SearchDirectory(const std::u16string& directory, bool recursive, std::vecto
 }
 
 void FindFiles(const std::u16string& directory, bool recursive, std::vector<std::u16string>& results,
-               const std::u16string& mask) {
+               const std::u16string& mask, TreeListing* listing) {
   if (directory.empty()) return;
   const std::u16string lowerMask = Platform::Current().LowerCase(mask);
   const std::u16string start = directory.back() == u'\\' ? directory : directory + u'\\';
-  SearchDirectory(start, recursive, results, lowerMask);
+  SearchDirectory(start, recursive, results, lowerMask, listing);
 }

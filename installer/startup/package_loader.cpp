@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "installer/startup/condition_check.h"
+#include "installer/startup/tree_listing.h"
 #include "installer/window/model/selection_rules.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/os_info.h"
@@ -153,7 +154,7 @@ bool ChecksHold(TXMLNode* node) {
 
 }  // namespace
 
-void LoadPackage(const std::u16string& fileName, SelectionLists& lists) {
+void LoadPackage(const std::u16string& fileName, SelectionLists& lists, const TreeListing* listing) {
   Platform& platform = Platform::Current();
   TXMLFile document;
   std::u16string text;
@@ -221,7 +222,7 @@ void LoadPackage(const std::u16string& fileName, SelectionLists& lists) {
     if (path.find(u':') == std::u16string::npos) path = directory + path;
 
     bool listed = cmdArch == u"*" || cmdArch == loweredArch;
-    if (listed) listed = platform.FileExists(path);
+    if (listed) listed = !(listing != nullptr && listing->CertainlyMissing(path)) && platform.FileExists(path);
     if (listed) listed = ChecksHold(cmd);
     if (!listed) continue;
 

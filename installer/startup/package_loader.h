@@ -8,6 +8,7 @@
 #include <vector>
 
 class SelectionLists;
+class TreeListing;
 
 // Loads the package description at fileName (a full path): rewrites its placeholders, evaluates
 // the package's checks and each command's architecture, file and checks, and adds a detail row
@@ -17,7 +18,10 @@ class SelectionLists;
 //
 // A file whose text, serialised or with any of its placeholders replaced, would pass
 // PackageTextLimit of its length counts as unreadable and adds nothing; the work stops there.
-void LoadPackage(const std::u16string& fileName, SelectionLists& lists);
+//
+// With the listing the package search made, an installer the listing certainly lacks is not
+// asked of the file system.
+void LoadPackage(const std::u16string& fileName, SelectionLists& lists, const TreeListing* listing = nullptr);
 
 // The most code units a package file's text may grow to on its way through the loader: the
 // serialised document (the writer indents every line by its depth, so nesting d levels deep costs

@@ -163,6 +163,7 @@ void FakePlatform::SetEnvironment(const std::u16string& name, const std::u16stri
 }
 
 bool FakePlatform::FileExists(const std::u16string& path) {
+  AskedToExist.push_back(path);
   const Node* node = Find(path);
   return node && !node->IsDirectory;
 }

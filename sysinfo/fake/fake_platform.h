@@ -45,6 +45,7 @@ public:
     std::uint32_t Style;
   };
   std::vector<ShownMessage> Messages;  // every message box, in order
+  std::vector<std::u16string> AskedToExist;  // every path FileExists was asked about, in order
 
   bool Wow64 = false;
   bool KernelLibraryHeld = false;     // between HoldKernelLibrary and ReleaseKernelLibrary

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "installer/startup/file_search.h"
+#include "installer/startup/tree_listing.h"
 #include "sysinfo/errors.h"
 
 namespace {
@@ -50,6 +51,38 @@ TEST_F(FileSearchOnWindows, FindsEveryPackageDescriptionOnce) {
   // C\again to A, both searched already.
   EXPECT_EQ(Joined(found), ToUtf8(root + u"A\\B\\Package.XML\n" + root + u"C\\package.xml\\package.xml\n" + root +
                                   u"Hidden\\package.xml\n" + root + u"package.xml\n"));
+}
+
+// What the listing calls missing, the system does not find; what the system finds, in any
+// spelling of its letters, the listing never calls missing.
+TEST_F(FileSearchOnWindows, TheListingAgreesWithTheSystem) {
+  TreeListing listing;
+  std::vector<std::u16string> found;
+  FindFiles(root, true, found, u"package.xml", &listing);
+  std::vector<std::u16string> everyFile;
+  FindFiles(root, true, everyFile, u"*");
+  ASSERT_GT(everyFile.size(), 8u);
+  std::vector<std::u16string> probes;
+  for (const std::u16string& file : everyFile) {
+    std::u16string upper = file;
+    for (char16_t& c : upper) c = (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    probes.insert(probes.end(), {file, upper, file + u"x", file + u"\\setup.exe", file + u".", file + u"::$DATA"});
+  }
+  for (const char16_t* name : {u"setup.exe", u"A\\setup.exe", u"A\\B\\x64\\setup.exe", u"a\\LOOP\\package.xml",
+                               u"C\\again\\B\\Package.xml", u"A\\..\\package.xml", u"PACKAG~1.XML"})
+    probes.push_back(root + name);
+  int missing = 0;
+  for (const std::u16string& probe : probes) {
+    const bool there = GetFileAttributesW(reinterpret_cast<const wchar_t*>(probe.c_str())) != INVALID_FILE_ATTRIBUTES;
+    if (listing.CertainlyMissing(probe)) {
+      ++missing;
+      EXPECT_FALSE(there) << ToUtf8(probe);
+    }
+    if (there) {
+      EXPECT_FALSE(listing.CertainlyMissing(probe)) << ToUtf8(probe);
+    }
+  }
+  EXPECT_GT(missing, 8);  // the listing does settle the plain misses
 }
 
 TEST_F(FileSearchOnWindows, TranslationSearchStaysInItsFolder) {

@@ -1,6 +1,8 @@
 #include "installer/startup/package_loader.h"
 
+#include "installer/startup/file_search.h"
 #include "installer/startup/tests/loader_fixture.h"
+#include "installer/startup/tree_listing.h"
 
 #include <limits>
 #include <optional>
@@ -199,6 +201,34 @@ TEST_F(PackageLoaderTest, ListsCommandsForTheirArchitectureOnly) {
           "<cmd name=\"dir\" path=\"C:\\Setup\\a\"/></install></package>");
   LoadPackage(u"C:\\Setup\\a\\package.xml", lists);
   EXPECT_EQ(Column(lists.InstallListDetail, SubItem::Name), (std::vector<std::u16string>{u"x64", u"X64", u"any", u"none"}));
+}
+
+TEST_F(PackageLoaderTest, TheSearchsListingSparesQuestionsAboutMissingInstallersOnly) {
+  machine.AddFile(u"C:\\Setup\\a\\s.exe", "x");
+  AddText(u"C:\\Setup\\a\\package.xml",
+          "<package id=\"a\" name=\"A\"><install>"
+          "<cmd name=\"there\" path=\"S.exe\"/><cmd name=\"gone\" path=\"gone.exe\"/>"
+          "<cmd name=\"sub\" path=\"x64\\s.exe\"/><cmd name=\"up\" path=\"..\\a\\s.exe\"/>"
+          "<cmd name=\"abs\" path=\"C:\\Setup\\a\\s.exe\"/><cmd name=\"far\" path=\"C:\\Other\\s.exe\"/>"
+          "</install></package>");
+  TreeListing listing;
+  std::vector<std::u16string> files;
+  FindFiles(u"C:\\Setup", true, files, u"package.xml", &listing);
+  ASSERT_EQ(files.size(), 1u);
+  SelectionLists without;
+  machine.AskedToExist.clear();
+  LoadPackage(files[0], without);
+  const std::vector<std::u16string> everyPath = machine.AskedToExist;
+
+  machine.AskedToExist.clear();
+  SelectionLists with;
+  LoadPackage(files[0], with, &listing);
+  EXPECT_EQ(Column(with.InstallListDetail, SubItem::Name), Column(without.InstallListDetail, SubItem::Name));
+  // "up" is not listed either way: the fake machine resolves no "..".
+  EXPECT_EQ(Column(with.InstallListDetail, SubItem::Name), (std::vector<std::u16string>{u"there", u"abs"}));
+  EXPECT_EQ(everyPath.size(), 6u);
+  EXPECT_EQ(machine.AskedToExist, (std::vector<std::u16string>{u"C:\\Setup\\a\\s.exe", u"C:\\Setup\\a\\..\\a\\s.exe",
+                                                               u"c:\\setup\\a\\s.exe", u"c:\\other\\s.exe"}));
 }
 
 TEST_F(PackageLoaderTest, FillsBothViewsWithTheDocumentedColumns) {
