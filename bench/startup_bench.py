@@ -108,8 +108,14 @@ class Prefix:
         raise RuntimeError(f"no time from {args}: {text}")
 
 
-def best(runs, measure):
-    return min(measure() for _ in range(runs))
+def best_interleaved(runs, measures):
+    """The best time of each measure over runs rounds; each round runs every measure once, so
+    that the machine's slower and faster moments fall on all of them alike."""
+    times = {name: [] for name in measures}
+    for _ in range(runs):
+        for name, measure in measures.items():
+            times[name].append(measure())
+    return {name: min(values) for name, values in times.items()}
 
 
 def bench_arch(arch, sizes, runs, work, display):
@@ -128,11 +134,12 @@ def bench_arch(arch, sizes, runs, work, display):
             for tree in (silent_tree, window_tree):
                 shutil.copy(korvel, tree / "Korvel.exe")
             w = prefix.windows_path
-            results[size] = {
-                "reference": best(runs, lambda: prefix.timed(timer, "exit", w(reference), w(silent_tree))),
-                "silent": best(runs, lambda: prefix.timed(timer, "exit", w(silent_tree / "Korvel.exe"), "/silent")),
-                "window": best(runs, lambda: prefix.timed(timer, "window", "TfrmGUI", w(window_tree / "Korvel.exe"))),
+            measures = {
+                "reference": lambda: prefix.timed(timer, "exit", w(reference), w(silent_tree)),
+                "silent": lambda: prefix.timed(timer, "exit", w(silent_tree / "Korvel.exe"), "/silent"),
+                "window": lambda: prefix.timed(timer, "window", "TfrmGUI", w(window_tree / "Korvel.exe")),
             }
+            results[size] = best_interleaved(runs, measures)
     finally:
         prefix.close()
     return results
