@@ -1,6 +1,7 @@
 #include "sysinfo/md5.h"
 
 #include <memory>
+#include <optional>
 
 #include "sysinfo/md5_engine.h"
 
@@ -37,6 +38,7 @@ Digest StreamMD5(ReadStream& stream) {
 }
 
 Digest FileMD5(const std::u16string& path) {
+  if (std::optional<Digest> known = Platform::Current().KnownMD5(path)) return *known;
   const std::unique_ptr<ReadStream> file = Platform::Current().OpenRead(path);
   return StreamMD5(*file);
 }

@@ -13,7 +13,8 @@ using Digest = std::array<std::uint8_t, 16>;
 // The digest of the file at path. The file is opened for reading and shared with readers only,
 // so the open fails while another process has it open for writing. Raises EFOpenError ("Datei
 // <path> kann nicht geöffnet werden. <system text>") when the file cannot be opened, and
-// EReadError when a read fails; the file is closed again on every path.
+// EReadError when a read fails; the file is closed again on every path. A digest the platform
+// knows (Platform::KnownMD5) is given without opening the file.
 Digest FileMD5(const std::u16string& path);
 
 // Bytes asked for by each read of StreamMD5: the file passes through a buffer of this size.

@@ -25,6 +25,7 @@
 // machine is global.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -114,6 +115,13 @@ public:
   virtual std::u16string DirectoryIdentity(const std::u16string& path) = 0;
   // The version strings of a file's version resource; both empty when there are none.
   virtual VersionStrings ReadVersionStrings(const std::u16string& path) = 0;
+  // The MD5 digest of the file at path when the machine knows it without reading the file: a
+  // machine described by data (a planning profile) names digests, not bytes. Nothing on a real
+  // machine, where the file is read.
+  virtual std::optional<std::array<std::uint8_t, 16>> KnownMD5(const std::u16string& path) {
+    (void)path;
+    return std::nullopt;
+  }
   // GetDriveTypeW of a drive root ("C:\"): 0 unknown, 1 no such root, 2 removable, 3 fixed,
   // 4 network, 5 CD, 6 RAM disk.
   virtual std::uint32_t DriveType(const std::u16string& root) = 0;
