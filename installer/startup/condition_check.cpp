@@ -31,26 +31,55 @@ bool CompareVersions(const std::u16string& op, const std::u16string& left, const
   return known && result;
 }
 
-bool EvaluateOS(const std::u16string& condition, const std::u16string& value, const std::u16string& debug) {
+bool IsKnownComparison(const std::u16string& op) {
+  bool known = false;
+  Compare(op, u"", u"", known);
+  return known;
+}
+
+// Says why a comparison of two versions was false: "<left> <op> <right> is false", or that the
+// operator is unknown.
+std::u16string ComparisonFalse(const std::u16string& left, const std::u16string& op, const std::u16string& right) {
+  if (!IsKnownComparison(op)) return u"condition \"" + op + u"\" is unknown";
+  return left + u" " + op + u" " + right + u" is false";
+}
+
+bool EvaluateOS(const std::u16string& condition, const std::u16string& value, const std::u16string& debug,
+                std::u16string* why) {
   if (value == u"*") return true;
   const bool result = CompareVersions(condition, CurrentOS().Version.ToHex(), VersionHex(value));
   if (debug != u"0" || RunOptions.DebugMode)
     ShowDebugBox(u"OS\r\nist: " + CurrentOS().Version.ToString() + u"\r\nsoll: " + value);
+  if (!result && why) *why = u"os " + ComparisonFalse(CurrentOS().Version.ToString(), condition, value);
   return result;
 }
 
 bool EvaluateFile(const std::u16string& condition, const std::u16string& value, const std::u16string& debug,
-                  const std::u16string& path, const std::u16string& arch) {
+                  const std::u16string& path, const std::u16string& arch, std::u16string* why) {
   Platform& platform = Platform::Current();
   if (arch != u"*" && platform.LowerCase(arch) != platform.LowerCase(CurrentOS().ArchName())) return true;
-  if (condition == u"exist") return platform.FileExists(path);
-  if (condition == u"notexist") return !platform.FileExists(path);
-  if (condition == u"md5") return platform.LowerCase(DigestHex(FileMD5(path))) == platform.LowerCase(value);
+  if (condition == u"exist" || condition == u"notexist") {
+    const bool exists = platform.FileExists(path);
+    const bool result = exists == (condition == u"exist");
+    if (!result && why) *why = u"file " + path + (exists ? u" exists" : u" does not exist");
+    return result;
+  }
+  if (condition == u"md5") {
+    const std::u16string digest = platform.LowerCase(DigestHex(FileMD5(path)));
+    const bool result = digest == platform.LowerCase(value);
+    if (!result && why) *why = u"md5 of " + path + u" is " + digest + u", not " + value;
+    return result;
+  }
   const std::u16string right = VersionHex(value);
   const std::u16string versionText = FileVersionText(path);
   const bool result = versionText != u"0.0.0.0" && CompareVersions(condition, VersionHex(versionText), right);
   if (debug != u"0" || RunOptions.DebugMode)
     ShowDebugBox(path + u"\r\nist: " + versionText + u"\r\nsoll: " + value);
+  if (!result && why) {
+    *why = u"file version of " + path + u": ";
+    if (versionText == u"0.0.0.0") *why += u"0.0.0.0 (no version) is never compared";
+    else *why += ComparisonFalse(versionText.empty() ? u"0.0.0.0 (missing)" : versionText, condition, value);
+  }
   return result;
 }
 
@@ -58,9 +87,12 @@ bool EvaluateFile(const std::u16string& condition, const std::u16string& value, 
 
 void ShowDebugBox(const std::u16string& text) { Platform::Current().ShowMessage(0, text, u"Korvel", 0); }
 
-bool EvaluateCheck(TXMLNode* node) {
+bool EvaluateCheck(TXMLNode* node, std::u16string* why) {
   Platform& platform = Platform::Current();
-  if (node == nullptr || platform.LowerCase(node->Name) != u"check") return false;
+  if (node == nullptr || platform.LowerCase(node->Name) != u"check") {
+    if (why) *why = u"not a check element";
+    return false;
+  }
   auto read = [&](std::u16string_view name, std::u16string_view fallback) {
     return platform.LowerCase(node->Attributes.ValueOf(name, fallback));
   };
@@ -71,12 +103,14 @@ bool EvaluateCheck(TXMLNode* node) {
   const std::u16string arch = read(u"arch", u"*");
   try {
     const std::u16string path = ExpandEnvironment(read(u"path", u""));
-    if (type == u"os") return EvaluateOS(condition, value, debug);
-    if (type == u"file") return EvaluateFile(condition, value, debug, path, arch);
+    if (type == u"os") return EvaluateOS(condition, value, debug, why);
+    if (type == u"file") return EvaluateFile(condition, value, debug, path, arch, why);
+    if (why) *why = u"check type \"" + type + u"\" is unknown";
   } catch (const KorvelError& error) {
     // A file that cannot be read (locked, access denied) proves nothing: the check fails and
     // loading goes on.
     if (RunOptions.DebugMode) ShowDebugBox(error.Kind() + u": " + error.Message());
+    if (why) *why = u"check failed: " + error.Message();
   }
   return false;
 }

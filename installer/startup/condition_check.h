@@ -12,7 +12,10 @@ class TXMLNode;
 // "os" and file-version checks show what they compared in a debug box when their "debug"
 // attribute is not "0" or RunOptions.DebugMode is on. Debug boxes are plain modal message
 // boxes (style 0) captioned "Korvel", shown through Platform::ShowMessage.
-bool EvaluateCheck(TXMLNode* node);
+//
+// With why, a check that does not hold says there what was compared, in English, for a planning
+// report: "os 6.1.7601.17514 >= 6.2 is false", "file C:\x.dll does not exist".
+bool EvaluateCheck(TXMLNode* node, std::u16string* why = nullptr);
 
 // Shows a debug box with text.
 void ShowDebugBox(const std::u16string& text);

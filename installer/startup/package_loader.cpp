@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "installer/startup/condition_check.h"
+#include "installer/startup/load_trace.h"
 #include "installer/startup/tree_listing.h"
 #include "installer/window/model/selection_rules.h"
 #include "sysinfo/errors.h"
@@ -143,19 +144,25 @@ std::u16string DirectoryOf(const std::u16string& fileName) {
 
 std::u16string Lowered(TXMLNode* node) { return Platform::Current().LowerCase(node->Name); }
 
-// All checks that are children of node hold; evaluation stops at the first that does not.
-bool ChecksHold(TXMLNode* node) {
+// All checks that are children of node hold; evaluation stops at the first that does not, whose
+// reason goes to why when asked for.
+bool ChecksHold(TXMLNode* node, std::u16string* why) {
   for (int i = 0; i < node->ChildCount(); ++i) {
     TXMLNode* child = node->Children.Get(i);
-    if (Lowered(child) == u"check" && !EvaluateCheck(child)) return false;
+    if (Lowered(child) == u"check" && !EvaluateCheck(child, why)) return false;
   }
   return true;
 }
 
 }  // namespace
 
-void LoadPackage(const std::u16string& fileName, SelectionLists& lists, const TreeListing* listing) {
+void LoadPackage(const std::u16string& fileName, SelectionLists& lists, const TreeListing* listing,
+                 LoadTrace* trace) {
   Platform& platform = Platform::Current();
+  // Tells the trace why the file adds nothing; the text is made only when there is a trace.
+  const auto leftOut = [&](std::u16string_view reason, const std::u16string& detail = {}) {
+    if (trace) trace->PackageLeftOut(fileName, std::u16string(reason) + detail);
+  };
   TXMLFile document;
   std::u16string text;
   std::size_t limit = 0;
@@ -164,12 +171,13 @@ void LoadPackage(const std::u16string& fileName, SelectionLists& lists, const Tr
     limit = PackageTextLimit(source.size());
     document.LoadFromText(source);
     std::optional<std::u16string> written = document.SaveToText(limit);
-    if (!written) return;  // too large written out (deep nesting)
+    if (!written) return leftOut(u"the file is too large written out (nested too deeply)");
     text = std::move(*written);
-  } catch (const KorvelError&) {
-    return;  // a description that cannot be read names nothing to install
+  } catch (const KorvelError& error) {
+    // A description that cannot be read names nothing to install.
+    return leftOut(u"the file cannot be read: ", error.Message());
   }
-  if (text.empty()) return;
+  if (text.empty()) return leftOut(u"the file holds no element");
 
   // Placeholders, in this order, on the serialised text. Variables come from the document as
   // loaded, so a value is inserted as written. A stage whose text would pass the limit ends the
@@ -193,26 +201,30 @@ void LoadPackage(const std::u16string& fileName, SelectionLists& lists, const Tr
   replacements.emplace_back(u"%package%\\", directory);
   replacements.emplace_back(u"%arch%", arch);
   std::optional<std::u16string> replaced = ReplaceAllIgnoringCase(std::move(text), replacements, limit);
-  if (!replaced) return;
+  if (!replaced) return leftOut(u"the text grows too large when its placeholders are replaced");
   document.LoadFromText(*replaced);
   package = document.Document.Children.Get(0);
-  if (package == nullptr) return;
+  if (package == nullptr) return leftOut(u"the file holds no element once its placeholders are replaced");
 
   // Package checks; the last "install" element holds the commands.
   bool verdict = true;
+  std::u16string why;
   TXMLNode* install = nullptr;
   for (int i = 0; i < package->ChildCount(); ++i) {
     TXMLNode* child = package->Children.Get(i);
     const std::u16string name = Lowered(child);
     if (name == u"install") install = child;
-    if (verdict && name == u"check") verdict = EvaluateCheck(child);
+    if (verdict && name == u"check") verdict = EvaluateCheck(child, trace ? &why : nullptr);
   }
-  if (!verdict || install == nullptr) return;
+  if (!verdict) return leftOut(u"package check: ", why);
+  if (install == nullptr) return leftOut(u"the package has no install element");
 
   const std::u16string loweredArch = platform.LowerCase(arch);
+  int commandNumber = 0;
   for (int i = 0; i < install->ChildCount(); ++i) {
     TXMLNode* cmd = install->Children.Get(i);
     if (Lowered(cmd) != u"cmd") continue;
+    ++commandNumber;
     const std::u16string debug = platform.LowerCase(cmd->Attributes.ValueOf(u"debug", u"0"));
     const std::u16string cmdArch = platform.LowerCase(cmd->Attributes.ValueOf(u"arch", u"*"));
     std::u16string path = platform.LowerCase(cmd->Attributes.ValueOf(u"path", u""));
@@ -222,9 +234,23 @@ void LoadPackage(const std::u16string& fileName, SelectionLists& lists, const Tr
     if (path.find(u':') == std::u16string::npos) path = directory + path;
 
     bool listed = cmdArch == u"*" || cmdArch == loweredArch;
-    if (listed) listed = !(listing != nullptr && listing->CertainlyMissing(path)) && platform.FileExists(path);
-    if (listed) listed = ChecksHold(cmd);
-    if (!listed) continue;
+    std::u16string reason;  // why the command is left out, when traced
+    if (!listed) {
+      if (trace) reason = u"arch " + cmdArch + u" does not match " + loweredArch;
+    } else if ((listing != nullptr && listing->CertainlyMissing(path)) || !platform.FileExists(path)) {
+      listed = false;
+      if (trace) reason = u"installer file " + path + u" does not exist";
+    } else if (!ChecksHold(cmd, trace ? &why : nullptr)) {
+      listed = false;
+      if (trace) reason = u"command check: " + why;
+    }
+    if (!listed) {
+      if (trace) {
+        const std::u16string shown = cmdName.empty() ? package->Attributes.ValueOf(u"name", u"") : cmdName;
+        trace->CommandLeftOut(fileName, commandNumber, shown, path, reason);
+      }
+      continue;
+    }
 
     TXMLAttributeList& a = package->Attributes;
     const std::u16string id = a.ValueOf(u"id", u"");

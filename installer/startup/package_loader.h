@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+class LoadTrace;
 class SelectionLists;
 class TreeListing;
 
@@ -20,8 +21,9 @@ class TreeListing;
 // PackageTextLimit of its length counts as unreadable and adds nothing; the work stops there.
 //
 // With the listing the package search made, an installer the listing certainly lacks is not
-// asked of the file system.
-void LoadPackage(const std::u16string& fileName, SelectionLists& lists, const TreeListing* listing = nullptr);
+// asked of the file system. With a trace, whatever is left out is told to it with the reason.
+void LoadPackage(const std::u16string& fileName, SelectionLists& lists, const TreeListing* listing = nullptr,
+                 LoadTrace* trace = nullptr);
 
 // The most code units a package file's text may grow to on its way through the loader: the
 // serialised document (the writer indents every line by its depth, so nesting d levels deep costs

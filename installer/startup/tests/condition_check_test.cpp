@@ -70,6 +70,42 @@ TEST_F(ConditionCheckTest, EvaluatesEachKindOfCheck) {
   EXPECT_FALSE(EvaluateCheck(nullptr));
 }
 
+TEST_F(ConditionCheckTest, SaysWhyACheckDoesNotHold) {
+  const struct {
+    std::string markup;
+    std::u16string why;  // empty: the check holds
+  } rows[] = {
+      {"<check type=\"os\" condition=\">=\" value=\"6.2\"/>", u"os 6.1.7601.17514 >= 6.2 is false"},
+      {"<check type=\"os\" condition=\"&lt;\" value=\"6.2\"/>", u"os condition \"&lt;\" is unknown"},
+      {"<check type=\"os\" condition=\"<\" value=\"6.2\"/>", u""},
+      {"<check type=\"file\" condition=\"exist\" path=\"C:\\lib\\gone.dll\"/>", u"file c:\\lib\\gone.dll does not exist"},
+      {"<check type=\"file\" condition=\"notexist\" path=\"%libdir%\\one.dll\"/>", u"file C:\\lib\\one.dll exists"},
+      {"<check type=\"file\" condition=\"md5\" path=\"C:\\lib\\one.dll\" value=\"00\"/>",
+       u"md5 of c:\\lib\\one.dll is 900150983cd24fb0d6963f7d28e17f72, not 00"},
+      {"<check type=\"file\" condition=\"md5\" path=\"C:\\lib\\gone.dll\" value=\"00\"/>",
+       u"check failed: Datei c:\\lib\\gone.dll kann nicht geöffnet werden. "},
+      {"<check type=\"file\" condition=\">=\" value=\"2.0\" path=\"C:\\lib\\one.dll\"/>",
+       u"file version of c:\\lib\\one.dll: 1.5.0.0 >= 2.0 is false"},
+      {"<check type=\"file\" condition=\">\" value=\"1.0\" path=\"C:\\lib\\gone.dll\"/>",
+       u"file version of c:\\lib\\gone.dll: 0.0.0.0 (missing) > 1.0 is false"},
+      {"<check type=\"file\" condition=\"<\" value=\"2.0\" path=\"C:\\lib\\zero.dll\"/>",
+       u"file version of c:\\lib\\zero.dll: 0.0.0.0 (no version) is never compared"},
+      {"<check type=\"file\" condition=\"~\" value=\"1.5\" path=\"C:\\lib\\one.dll\"/>",
+       u"file version of c:\\lib\\one.dll: condition \"~\" is unknown"},
+      {"<check type=\"registry\" condition=\"exist\"/>", u"check type \"registry\" is unknown"},
+      {"<test type=\"os\" value=\"*\"/>", u"not a check element"},
+  };
+  for (const auto& row : rows) {
+    TXMLFile document;
+    document.LoadFromText(FromUtf8(row.markup));
+    std::u16string why;
+    const bool holds = EvaluateCheck(document.Document.Children.Get(0), &why);
+    EXPECT_EQ(holds, row.why.empty()) << row.markup;
+    EXPECT_EQ(ToUtf8(why.substr(0, row.why.size())), ToUtf8(row.why)) << row.markup;
+    EXPECT_EQ(holds, Check(row.markup)) << row.markup;  // asking why changes no verdict
+  }
+}
+
 TEST_F(ConditionCheckTest, ShowsWhatItComparedWhenAskedTo) {
   const struct {
     std::string markup;

@@ -1,6 +1,7 @@
 #include "installer/startup/package_loader.h"
 
 #include "installer/startup/file_search.h"
+#include "installer/startup/load_trace.h"
 #include "installer/startup/tests/loader_fixture.h"
 #include "installer/startup/tree_listing.h"
 
@@ -229,6 +230,50 @@ TEST_F(PackageLoaderTest, TheSearchsListingSparesQuestionsAboutMissingInstallers
   EXPECT_EQ(everyPath.size(), 6u);
   EXPECT_EQ(machine.AskedToExist, (std::vector<std::u16string>{u"C:\\Setup\\a\\s.exe", u"C:\\Setup\\a\\..\\a\\s.exe",
                                                                u"c:\\setup\\a\\s.exe", u"c:\\other\\s.exe"}));
+}
+
+// Every reason as one line: "file: why" for a package, "file #n name (path): why" for a command.
+class RecordingTrace : public LoadTrace {
+public:
+  std::vector<std::u16string> Lines;
+  void PackageLeftOut(const std::u16string& fileName, const std::u16string& reason) override {
+    Lines.push_back(fileName + u": " + reason);
+  }
+  void CommandLeftOut(const std::u16string& fileName, int command, const std::u16string& name,
+                      const std::u16string& path, const std::u16string& reason) override {
+    Lines.push_back(fileName + u" #" + FromUtf8(std::to_string(command)) + u" " + name + u" (" + path + u"): " + reason);
+  }
+};
+
+TEST_F(PackageLoaderTest, TellsATraceWhatItLeavesOutAndWhy) {
+  machine.AddFile(u"C:\\Setup\\p\\s.exe", "x");
+  const struct {
+    std::string markup;
+    std::u16string line;  // empty: nothing left out
+  } rows[] = {
+      {"<package name=\"P\"><install><cmd path=\"s.exe\"/></install></package>", u""},
+      {"<?xml version=\"1.0\"?><package name=\"P\"/>", u"C:\\Setup\\p\\package.xml: the package has no install element"},
+      {"", u"C:\\Setup\\p\\package.xml: the file holds no element"},
+      {"<package name=\"P\"><check type=\"os\" condition=\">=\" value=\"10.0\"/><install/></package>",
+       u"C:\\Setup\\p\\package.xml: package check: os 6.1.7601.17514 >= 10.0 is false"},
+      {"<package name=\"P\"><install><cmd path=\"s.exe\"/><cmd name=\"Big\" arch=\"IA64\" path=\"s.exe\"/></install></package>",
+       u"C:\\Setup\\p\\package.xml #2 Big (C:\\Setup\\p\\s.exe): arch ia64 does not match x64"},
+      {"<package name=\"P\"><install><cmd path=\"x64\\setup.exe\"/></install></package>",
+       u"C:\\Setup\\p\\package.xml #1 P (C:\\Setup\\p\\x64\\setup.exe): installer file C:\\Setup\\p\\x64\\setup.exe does not exist"},
+      {"<package name=\"P\"><install><cmd path=\"s.exe\"><check type=\"file\" condition=\"exist\" path=\"C:\\x.dll\"/></cmd></install></package>",
+       u"C:\\Setup\\p\\package.xml #1 P (C:\\Setup\\p\\s.exe): command check: file c:\\x.dll does not exist"},
+  };
+  for (const auto& row : rows) {
+    AddText(u"C:\\Setup\\p\\package.xml", row.markup);
+    RecordingTrace trace;
+    SelectionLists traced, plain;
+    LoadPackage(u"C:\\Setup\\p\\package.xml", traced, nullptr, &trace);
+    LoadPackage(u"C:\\Setup\\p\\package.xml", plain);
+    const std::vector<std::u16string> expected = row.line.empty() ? std::vector<std::u16string>{}
+                                                                   : std::vector<std::u16string>{row.line};
+    EXPECT_EQ(trace.Lines, expected) << row.markup;
+    EXPECT_EQ(Paths(traced.InstallListDetail), Paths(plain.InstallListDetail)) << row.markup;
+  }
 }
 
 TEST_F(PackageLoaderTest, FillsBothViewsWithTheDocumentedColumns) {
