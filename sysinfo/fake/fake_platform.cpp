@@ -344,13 +344,27 @@ std::u16string FakePlatform::LowerCase(const std::u16string& text) {
   return out;
 }
 
+namespace {
+
+// Where a character sorts in a word sort: punctuation, symbols and blanks before digits, digits
+// before letters.
+int SortClass(char16_t lowered) {
+  if (lowered >= u'0' && lowered <= u'9') return 1;
+  if ((lowered >= u'a' && lowered <= u'z') || (lowered >= 0xC0 && lowered != 0xD7 && lowered != 0xF7)) return 2;
+  return 0;
+}
+
+}  // namespace
+
 int FakePlatform::CompareStrings(const std::u16string& a, const std::u16string& b) {
-  // Like a word sort: letters compare without regard to case first, and only when the texts
-  // are otherwise equal does small come before capital.
+  // Like a word sort: punctuation before digits before letters ("10;" before "100;"), letters
+  // without regard to case first, and only when the texts are otherwise equal does small come
+  // before capital.
   const std::size_t common = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < common; ++i) {
     if (a[i] == b[i]) continue;
     const char16_t la = FakeLower(a[i]), lb = FakeLower(b[i]);
+    if (SortClass(la) != SortClass(lb)) return SortClass(la) < SortClass(lb) ? -1 : 1;
     if (la != lb) return la < lb ? -1 : 1;
   }
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
