@@ -1,0 +1,134 @@
+// KP110, KP111, KP112: check elements that Korvel can only ever find false, or that compare
+// with another version than the one written.
+#include <array>
+
+#include "planner/lint/file_rules.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/platform.h"
+#include "sysinfo/version.h"
+
+namespace {
+
+constexpr std::array<std::u16string_view, 5> kOperators{u"<=", u">=", u"=", u"<", u">"};
+
+bool IsOperator(std::u16string_view condition) {
+  for (std::u16string_view op : kOperators) {
+    if (condition == op) return true;
+  }
+  return false;
+}
+
+// The condition an author most likely meant by an unknown one, or nothing.
+std::optional<std::u16string> MeantCondition(std::u16string_view condition, bool fileCheck) {
+  struct Slip {
+    std::u16string_view written, meant;
+  };
+  static constexpr Slip kSlips[] = {
+      {u"==", u"="},    {u"=>", u">="},     {u"=<", u"<="},    {u"&lt;", u"<"},  {u"&gt;", u">"},
+      {u"&lt;=", u"<="}, {u"&gt;=", u">="}, {u"lt", u"<"},     {u"le", u"<="},   {u"gt", u">"},
+      {u"ge", u">="},   {u"eq", u"="},      {u"<>", u""},      {u"!=", u""},
+  };
+  for (const Slip& slip : kSlips) {
+    if (condition == slip.written) {
+      if (slip.meant.empty()) return std::nullopt;
+      return std::u16string(slip.meant);
+    }
+  }
+  if (!fileCheck) return std::nullopt;
+  return NearestName(condition, {u"exist", u"notexist", u"md5"});
+}
+
+bool AllDigits(std::u16string_view s) {
+  for (char16_t c : s) {
+    if (c < u'0' || c > u'9') return false;
+  }
+  return !s.empty();
+}
+
+// Whether decimal digits name a number above 65535.
+bool AboveField(std::u16string_view digits) {
+  while (digits.size() > 1 && digits.front() == u'0') digits.remove_prefix(1);
+  return digits.size() > 5 || (digits.size() == 5 && digits > u"65535");
+}
+
+// Why Korvel does not read a version text as written, or nothing when it does.
+std::optional<std::string> VersionProblem(const std::u16string& value) {
+  if (value.empty()) return "is empty";
+  const std::vector<std::u16string> words = SplitQuoted(value, u' ');
+  const std::u16string& read = words.size() >= 2 ? words[0] : value;
+  if (read.empty()) return std::string("starts with a blank, and only the text before the first blank counts");
+  const std::vector<std::u16string> parts = SplitQuoted(read, u'.');
+  for (std::size_t i = 0; i < parts.size() && i < 4; ++i) {
+    const std::u16string& part = parts[i];
+    // A trailing full stop ("6.1.") leaves a last part empty, which reads as the 0 meant.
+    if (part.empty() && (i == 0 || i + 1 < parts.size())) return "has an empty part " + std::to_string(i + 1);
+    if (part.empty()) continue;
+    if (!AllDigits(part)) return "has part " + Quoted(part) + ", which is not a decimal number";
+    if (AboveField(part)) return "has part " + Quoted(part) + ", which is above 65535";
+  }
+  if (parts.size() > 4) return "has more than four parts, and the fifth and later are ignored";
+  return std::nullopt;
+}
+
+void LintVersion(LocatedDocument& document, TXMLNode& check, const std::u16string& value, FileReport& report) {
+  const std::optional<std::string> problem = VersionProblem(value);
+  if (!problem) return;
+  TVersion version;
+  version.Parse(value);
+  report.Add("KP112", document.ValueOf(&check, u"value"),
+             "version value " + Quoted(value) + " " + *problem + ": Korvel compares with " +
+                 ToUtf8(version.ToString()));
+}
+
+void LintDigest(LocatedDocument& document, TXMLNode& check, const std::u16string& value, FileReport& report) {
+  bool hex = value.size() == 32;
+  for (char16_t c : value) hex = hex && ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'));
+  if (hex) return;
+  report.Add("KP111", document.ValueOf(&check, u"value"),
+             "md5 value " + Quoted(value) + " is not 32 hexadecimal digits (it has " + std::to_string(value.size()) +
+                 " characters): it never equals the file's digest, so the check is always false");
+}
+
+void UnknownCondition(LocatedDocument& document, TXMLNode& check, const std::u16string& type,
+                      const std::u16string& condition, FileReport& report) {
+  std::string message = condition.empty() ? ToUtf8(type) + " check has no condition, so Korvel finds it false"
+                                          : "condition " + Quoted(condition) + " is unknown for " + ToUtf8(type) +
+                                                " checks, so Korvel finds the check false";
+  if (const auto meant = MeantCondition(condition, type == u"file")) message += "; did you mean \"" + ToUtf8(*meant) + "\"?";
+  else message += type == u"file" ? "; use exist, notexist, md5, <, <=, =, >= or >" : "; use <, <=, =, >= or >";
+  report.Add("KP110", document.ValueOf(&check, u"condition"), std::move(message));
+}
+
+}  // namespace
+
+void LintCheck(LocatedDocument& document, TXMLNode& check, const PackageText& text, FileReport& report) {
+  Platform& platform = Platform::Current();
+  // As the check reads them: after the loader's replacements, lower-cased.
+  auto read = [&](std::u16string_view name) -> std::optional<std::u16string> {
+    const std::optional<std::u16string> value = text.WithVariables(check.Attributes.ValueOf(name, u""));
+    if (!value) return std::nullopt;
+    return platform.LowerCase(*value);
+  };
+  const auto type = read(u"type"), condition = read(u"condition"), value = read(u"value");
+  if (!type || !condition || !value) return;  // too large for the loader: nothing is read
+  if (*type == u"os") {
+    if (*value == u"*") return;  // true whatever the condition
+    if (!IsOperator(*condition)) return UnknownCondition(document, check, *type, *condition, report);
+    return LintVersion(document, check, *value, report);
+  }
+  if (*type == u"file") {
+    if (*condition == u"exist" || *condition == u"notexist") return;
+    if (*condition == u"md5") return LintDigest(document, check, *value, report);
+    if (!IsOperator(*condition)) return UnknownCondition(document, check, *type, *condition, report);
+    return LintVersion(document, check, *value, report);
+  }
+  std::string message;
+  if (check.Attributes.IndexOf(u"type", true) < 0) {
+    message = "check has no \"type\", so Korvel finds it false; use type=\"os\" or type=\"file\"";
+  } else {
+    message = "check type " + Quoted(*type) + " is unknown, so Korvel finds the check false";
+    if (const auto meant = NearestName(*type, {u"os", u"file"})) message += "; did you mean \"" + ToUtf8(*meant) + "\"?";
+    else message += "; use \"os\" or \"file\"";
+  }
+  report.Add("KP110", document.ValueOf(&check, u"type"), std::move(message));
+}

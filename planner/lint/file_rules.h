@@ -1,0 +1,59 @@
+// The rules that look at one file on its own. Each adds its findings to a FileReport.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "planner/lint/located_document.h"
+#include "planner/lint/lint_report.h"
+
+// KP115: bytes that are valid UTF-8 with non-ASCII characters and carry no byte-order mark.
+void LintEncoding(std::string_view bytes, FileReport& report);
+
+// The element an author meant as the file's root: the first top-level element for which
+// looksRight holds, else the first top-level element; nullptr when the file has none.
+TXMLNode* IntendedRoot(TXMLNode& document, bool (*looksRight)(TXMLNode&));
+// KP101: the intended root is not the file's first top-level node, which Korvel takes instead.
+void LintRootPlace(LocatedDocument& document, const TXMLNode* root, std::string_view rootRole,
+                   FileReport& report);
+// KP102 and KP103, over the attribute pairs of every element of the file as written.
+void LintAttributeValues(LocatedDocument& document, FileReport& report);
+
+// KP104: attributes of element that Korvel never reads there. element kinds: "package",
+// "variable", "check", "install", "cmd" (lower case); other kinds are not judged.
+void LintAttributeNames(LocatedDocument& document, TXMLNode& element, std::u16string_view kind,
+                        FileReport& report);
+// The known attribute name nearest to name (ignoring case) when it is close enough to be a
+// likely slip, else nothing. Exposed for its tests.
+std::optional<std::u16string> NearestName(std::u16string_view name, const std::vector<std::u16string_view>& known);
+
+// The text replacements the loader makes in a package file, applied to one value: the
+// package's variables (non-empty name and value, in document order), then, when asked,
+// "%app%\" and "%package%\". Nothing when the value would grow past the loader's limit.
+class PackageText {
+public:
+  PackageText(TXMLNode* package, std::u16string appStartPath, std::u16string packageDirectory,
+              std::size_t sourceLength);
+  std::optional<std::u16string> WithVariables(const std::u16string& value) const;
+  std::optional<std::u16string> WithFolders(const std::u16string& value) const;
+  const std::u16string& AppStartPath() const { return appStartPath_; }
+  const std::u16string& PackageDirectory() const { return packageDirectory_; }
+
+private:
+  std::vector<std::pair<std::u16string, std::u16string>> variables_;
+  std::u16string appStartPath_;
+  std::u16string packageDirectory_;
+  std::size_t limit_;
+};
+
+// KP110, KP111, KP112 for one check element.
+void LintCheck(LocatedDocument& document, TXMLNode& check, const PackageText& text, FileReport& report);
+// KP113 for one variable element.
+void LintVariable(LocatedDocument& document, TXMLNode& variable, FileReport& report);
+// KP114 for one cmd element.
+void LintCommandPath(LocatedDocument& document, TXMLNode& cmd, const PackageText& text, FileReport& report);
+// KP116 for the root of a translation file.
+void LintTranslationRoot(LocatedDocument& document, TXMLNode& root, FileReport& report);

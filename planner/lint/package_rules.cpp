@@ -1,0 +1,74 @@
+// KP113 (variables Korvel ignores) and KP114 (command paths that name no file), with the text
+// replacements of the package loader that both depend on.
+#include "installer/startup/package_loader.h"
+#include "planner/lint/file_rules.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/platform.h"
+
+PackageText::PackageText(TXMLNode* package, std::u16string appStartPath, std::u16string packageDirectory,
+                         std::size_t sourceLength)
+    : appStartPath_(std::move(appStartPath)),
+      packageDirectory_(std::move(packageDirectory)),
+      limit_(PackageTextLimit(sourceLength)) {
+  if (package == nullptr) return;
+  // As the loader collects them: from the document as loaded, in document order.
+  Platform& platform = Platform::Current();
+  for (int i = 0; i < package->ChildCount(); ++i) {
+    TXMLNode* child = package->Children.Get(i);
+    if (platform.LowerCase(child->Name) != u"variable") continue;
+    std::u16string name = child->Attributes.ValueOf(u"name", u"");
+    std::u16string value = child->Attributes.ValueOf(u"value", u"");
+    if (!name.empty() && !value.empty()) variables_.emplace_back(u"%" + name + u"%", std::move(value));
+  }
+}
+
+std::optional<std::u16string> PackageText::WithVariables(const std::u16string& value) const {
+  // Every pattern starts with "%", so a value without one comes out as it went in.
+  if (value.find(u'%') == std::u16string::npos) return value;
+  return ReplaceAllIgnoringCase(value, variables_, limit_);
+}
+
+std::optional<std::u16string> PackageText::WithFolders(const std::u16string& value) const {
+  std::optional<std::u16string> replaced = WithVariables(value);
+  if (!replaced) return std::nullopt;
+  return ReplaceAllIgnoringCase(std::move(*replaced), {{u"%app%\\", appStartPath_}, {u"%package%\\", packageDirectory_}},
+                                limit_);
+}
+
+void LintVariable(LocatedDocument& document, TXMLNode& variable, FileReport& report) {
+  const std::u16string name = variable.Attributes.ValueOf(u"name", u"");
+  const std::u16string value = variable.Attributes.ValueOf(u"value", u"");
+  if (name.empty()) {
+    report.Add("KP113", document.ValueOf(&variable, u"name"),
+               "variable without a name (value " + Quoted(value) + ") is ignored by Korvel");
+  } else if (value.empty()) {
+    report.Add("KP113", document.ValueOf(&variable, u"value"),
+               "variable " + Quoted(name) + " has an empty value, so Korvel ignores it and %" + Shown(name) +
+                   "% stays in the text");
+  }
+}
+
+void LintCommandPath(LocatedDocument& document, TXMLNode& cmd, const PackageText& text, FileReport& report) {
+  Platform& platform = Platform::Current();
+  const std::u16string written = cmd.Attributes.ValueOf(u"path", u"");
+  const std::optional<std::u16string> named = text.WithVariables(written);
+  if (!named) return;
+  const std::u16string lowered = platform.LowerCase(*named);
+  // Only paths that lead into the tree: relative ones (the loader puts the package folder in
+  // front) and those starting with "%package%\" or "%app%\". Paths through other placeholders
+  // depend on the machine, absolute ones lie outside the tree.
+  const bool fromFolder = lowered.rfind(u"%package%\\", 0) == 0 || lowered.rfind(u"%app%\\", 0) == 0;
+  const std::optional<std::u16string> resolved = text.WithFolders(*named);
+  if (!resolved || resolved->find(u'%') != std::u16string::npos) return;
+  if (!fromFolder && resolved->find(u':') != std::u16string::npos) return;
+  const std::u16string path = fromFolder ? *resolved : text.PackageDirectory() + *resolved;
+  if (platform.FileExists(path)) return;
+  if (written.empty()) {
+    report.Add("KP114", document.ValueOf(&cmd, u"path"),
+               "cmd has no path: Korvel looks for the package folder itself as the installer and never lists the command");
+    return;
+  }
+  report.Add("KP114", document.ValueOf(&cmd, u"path"),
+             "command path " + Quoted(written, 260) + " names no file: " + Quoted(path, 260) +
+                 " does not exist, so Korvel never lists the command");
+}

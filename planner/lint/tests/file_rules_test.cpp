@@ -1,0 +1,178 @@
+// The rules of one package file: for every code, small packages that fall into its trap at the
+// marked places, and packages close to them that must not.
+#include "planner/lint/tests/lint_fixture.h"
+
+#include "planner/lint/file_rules.h"
+
+namespace {
+
+struct Row {
+  const char* code;
+  const char* package;  // with "§" at every place a finding of code must name, in order
+};
+
+const Row kRows[] = {
+    // KP101: nodes before the package element.
+    {"KP101", "§<?xml version=\"1.0\"?>\n<package id=\"a\"><install><cmd path=\"setup.exe\"/></install></package>"},
+    {"KP101", "\n  §<!-- the viewer -->\n<package id=\"a\"><install><cmd path=\"setup.exe\"/></install></package>"},
+    {"KP101", "§<meta/><package id=\"a\"><install><cmd path=\"setup.exe\"/></install></package>"},
+    {"KP101", "§<!DOCTYPE package>\n<Package/>"},
+    {"KP101", "hello <package id=\"a\"><install><cmd path=\"setup.exe\"/></install></package>"},
+    {"KP101", "</x><package id=\"a\"/><?xml version=\"1.0\"?><!-- after -->"},
+    {"KP101", "<pkg id=\"a\"><install/></pkg>"},
+    {"KP101", "<!-- only a comment -->"},
+    // KP102: unquoted values and a space after "=".
+    {"KP102", "<package id=\"a\" priority=§10>\n<install><cmd path=§setup.exe/></install></package>"},
+    {"KP102", "<package id=§ \"a\" name=\"A\"/>"},
+    {"KP102", "<package\tid=\"a\" checked=0 priority=\"10\"><install><cmd path=\"setup.exe\" debug=1/></install></package>"},
+    {"KP102", "<package id=\"a\"><!-- note=later --></package>"},
+    // KP103: references in values.
+    {"KP103", "<package id=\"a\"><check type=\"os\" condition=\"§&lt;\" value=\"6.1\"/>\n"
+              "<variable name=\"v\" value=\"x§&#60;&amp;\"/><variable name=\"w\" value='§&#x3C;'/></package>"},
+    {"KP103", "<package id=\"a\" desc=\"Tom & Jerry &; &#; &#x; &1;\"/>"},
+    // KP104: attributes Korvel never reads there.
+    {"KP104", "<package id=\"a\" §prio=\"10\"><variable name=\"x\" §vaule=\"1\"/><install §dir=\"x\">\n"
+              "<cmd path=\"setup.exe\" §parm=\"/q\"><check type=\"os\" §condtion=\">=\" value=\"6.1\"/></cmd>"
+              "</install><check type=\"os\" condition=\">=\" value=\"6.1\" §descr=\"x\"/></package>"},
+    {"KP104", "<package ID=\"a\" Priority=\"10\" NAME=\"A\" checked=\"1\" group=\"g\" desc=\"d\" prereq=\"\">"
+              "<variable Name=\"x\" Value=\"1\"/><foo bar=\"1\"/><install><cmd path=\"setup.exe\" param=\"/q\" "
+              "name=\"n\" arch=\"*\" debug=\"0\"><check type=\"file\" condition=\"exist\" path=\"p\" arch=\"x64\" "
+              "debug=\"0\" value=\"\"/></cmd><other x=\"1\"/></install></package>"},
+    {"KP104", "<package id=\"a\"><install><cmd §setup.exe/></install></package>"},
+    // KP110: unknown check types and conditions.
+    {"KP110", "<package id=\"a\"><check type=\"os\" condition=§\"==\" value=\"6.1\"/>\n"
+              "<check type=§\"files\" condition=\"exist\" path=\"x\"/><§check condition=\">=\" value=\"6.1\"/>"
+              "<install><cmd path=\"setup.exe\"><check type=\"os\" condition=§\"=>\" value=\"6.1\"/>"
+              "<check type=\"file\" condition=§\"exists\" path=\"x\"/><§check type=\"os\" value=\"6.1\"/>"
+              "</cmd></install></package>"},
+    {"KP110", "<package id=\"a\"><check type=\"OS\" condition=\">=\" value=\"6.1\"/>"
+              "<check type=\"os\" condition=\"==\" value=\"*\"/><check type=\"File\" condition=\"Exist\" path=\"x\"/>"
+              "<check type=\"file\" condition=\"NOTEXIST\" path=\"x\"/><check type=\"file\" condition=\"<=\" "
+              "path=\"x\" value=\"1.0\"/></package>"},
+    // KP111: md5 values.
+    {"KP111", "<package id=\"a\"><check type=\"file\" condition=\"md5\" path=\"setup.exe\" value=§\"0123\"/>"
+              "<check type=\"file\" condition=\"md5\" path=\"x\" value=§\"d41d8cd98f00b204e9800998ecf8427g\"/>"
+              "<check type=\"file\" condition=\"md5\" path=\"x\" value=§\" d41d8cd98f00b204e9800998ecf8427e\"/></package>"},
+    {"KP111", "<package id=\"a\"><check type=\"file\" condition=\"md5\" path=\"x\" value=\"D41D8CD98F00B204E9800998ECF8427E\"/>"
+              "<check type=\"file\" condition=\"exist\" path=\"x\" value=\"0123\"/></package>"},
+    // KP112: version values.
+    {"KP112", "<package id=\"a\">\n"
+              "<check type=\"os\" condition=\">=\" value=§\"6.1.x\"/>\n"
+              "<check type=\"os\" condition=\">=\" value=§\"6.1.7601.17514.1\"/>\n"
+              "<check type=\"os\" condition=\">=\" value=§\"6..1\"/>\n"
+              "<check type=\"os\" condition=\">=\" value=§\"70000\"/>\n"
+              "<check type=\"os\" condition=\">=\" value=§\"\"/>\n"
+              "<check type=\"os\" condition=\">=\" value=§\" 6.1\"/>\n"
+              "<check type=\"file\" condition=\"<\" path=\"x\" value=§\"*\"/>\n"
+              "<check type=\"file\" condition=\"<\" path=\"x\" value=§\"$10\"/>\n"
+              "<check type=\"os\" condition=\">=\" value=§\"6,1\"/>\n"
+              "</package>"},
+    {"KP112", "<package id=\"a\">\n"
+              "<check type=\"os\" condition=\">=\" value=\"6.1\"/>\n"
+              "<check type=\"os\" condition=\">=\" value=\"6.1.7601.65535\"/>\n"
+              "<check type=\"os\" condition=\">=\" value=\"6.1.\"/>\n"
+              "<check type=\"os\" condition=\">=\" value=\"6.1 SP1\"/>\n"
+              "<check type=\"os\" condition=\">=\" value=\"*\"/>\n"
+              "<check type=\"os\" condition=\">=\" value=\"06.01\"/>\n"
+              "<check type=\"file\" condition=\"md5\" path=\"x\" value=\"6.1.x\"/>\n"
+              "<check type=\"file\" condition=\"exist\" path=\"x\" value=\"6.1.x\"/>\n"
+              "</package>"},
+    // KP113: variables Korvel ignores.
+    {"KP113", "<package id=\"a\"><variable name=§\"\" value=\"x\"/><variable name=\"x\" value=§\"\"/>"
+              "<§variable value=\"x\"/><§variable name=\"y\"/></package>"},
+    {"KP113", "<package id=\"a\"><variable name=\"x\" value=\"1\"/><install><variable name=\"\"/></install></package>"},
+    // KP114: command paths without a file.
+    {"KP114", "<package id=\"a\"><variable name=\"file\" value=\"nothere.exe\"/><install>\n"
+              "<cmd path=§\"setupp.exe\"/><cmd path=§\"%package%\\setupp.exe\"/>\n"
+              "<cmd path=§\"%app%\\tools\\x.exe\"/><cmd path=§\"%file%\"/><§cmd/><cmd path=§\"\"/></install></package>"},
+    {"KP114", "<package id=\"a\"><variable name=\"file\" value=\"setup.exe\"/><install>"
+              "<cmd path=\"setup.exe\"/><cmd path=\"SETUP.EXE\"/><cmd path=\"%Package%\\setup.exe\"/>"
+              "<cmd path=\"%app%\\A\\setup.exe\"/><cmd path=\"%FILE%\"/><cmd path=\"%windir%\\x.exe\"/>"
+              "<cmd path=\"C:\\nowhere\\x.exe\"/><cmd path=\"%arch%\\x.exe\"/></install></package>"},
+};
+
+class PackageFileRules : public LintTest {};
+
+TEST_F(PackageFileRules, NameEachTrapAtItsPlaceAndNothingCloseToIt) {
+  for (const Row& row : kRows) {
+    const Marked marked = Unmark(row.package);
+    const std::u16string file = AddPackage(u"A", marked.Text);
+    const std::vector<LintFinding> findings = Lint({file});
+    EXPECT_EQ(PlacesOf(findings, row.code), marked.Places) << row.code << " in\n" << row.package << "\nfound:\n"
+                                                          << Listing(findings);
+  }
+}
+
+TEST_F(PackageFileRules, MessagesNameTheValuesAndTheLikelyIntent) {
+  struct MessageRow {
+    const char* code;
+    const char* package;
+    const char* part;  // a piece the message must hold
+  };
+  const MessageRow rows[] = {
+      {"KP101", "<?xml version=\"1.0\"?><package/>", "declaration <?xml"},
+      {"KP101", "<!-- x --><package/>", "comment"},
+      {"KP102", "<package priority=10/>", "\"10\""},
+      {"KP102", "<package id= \"a\"/>", "white space after"},
+      {"KP103", "<package><check type=\"os\" condition=\"&gt;=\" value=\"6.1\"/></package>", "\"&gt;\""},
+      {"KP104", "<package prio=\"10\"/>", "did you mean \"priority\""},
+      {"KP104", "<package><check type=\"os\" condtion=\">=\" value=\"6.1\"/></package>", "did you mean \"condition\""},
+      {"KP104", "<package><variable name=\"a\" vaule=\"1\"/></package>", "did you mean \"value\""},
+      {"KP104", "<package description=\"x\"/>", "did you mean \"desc\""},
+      {"KP104", "<package><install dir=\"x\"/></package>", "reads no attribute there"},
+      {"KP110", "<package><check type=\"os\" condition=\"==\" value=\"6.1\"/></package>", "did you mean \"=\""},
+      {"KP110", "<package><check type=\"file\" condition=\"exists\" path=\"x\"/></package>", "did you mean \"exist\""},
+      {"KP110", "<package><check type=\"files\" condition=\"exist\" path=\"x\"/></package>", "did you mean \"file\""},
+      {"KP111", "<package><check type=\"file\" condition=\"md5\" path=\"x\" value=\"abc\"/></package>", "3 characters"},
+      {"KP112", "<package><check type=\"os\" condition=\">=\" value=\"6.1.x\"/></package>", "compares with 6.1.0.0"},
+      {"KP112", "<package><check type=\"os\" condition=\">=\" value=\"70000.1\"/></package>", "compares with 4464.1.0.0"},
+      {"KP112", "<package><check type=\"os\" condition=\">=\" value=\"1.2.3.4.5\"/></package>", "more than four parts"},
+      {"KP113", "<package><variable name=\"dir\" value=\"\"/></package>", "%dir% stays"},
+      {"KP114", "<package><install><cmd path=\"setupp.exe\"/></install></package>", "C:\\Setup\\A\\setupp.exe"},
+  };
+  for (const MessageRow& row : rows) {
+    const std::vector<LintFinding> findings = Lint({AddPackage(u"A", row.package)});
+    bool found = false;
+    for (const LintFinding& f : findings) found = found || (f.Code == row.code && f.Message.find(row.part) != std::string::npos);
+    EXPECT_TRUE(found) << row.code << " with \"" << row.part << "\" for " << row.package << "\nfound:\n" << Listing(findings);
+  }
+}
+
+TEST_F(PackageFileRules, OnlyKP101AndKP107AreErrors) {
+  const std::vector<LintFinding> findings =
+      Lint({AddPackage(u"A", "<!-- x --><package id=\"a\" prereq=\"a\" prio=\"1\"/>")});
+  ASSERT_EQ(findings.size(), 3u) << Listing(findings);
+  for (const LintFinding& f : findings) {
+    EXPECT_EQ(f.Severity, f.Code == "KP101" || f.Code == "KP107" ? LintSeverity::Error : LintSeverity::Warning) << f.Code;
+  }
+}
+
+TEST_F(PackageFileRules, SuggestsANameOnlyForLikelySlips) {
+  struct Row {
+    std::u16string name;
+    std::vector<std::u16string_view> known;
+    std::u16string suggestion;  // empty: none
+  };
+  const std::vector<std::u16string_view> package{u"id", u"priority", u"name", u"checked", u"group", u"desc", u"prereq"};
+  const std::vector<std::u16string_view> check{u"type", u"condition", u"value", u"path", u"arch", u"debug"};
+  const Row rows[] = {
+      {u"prio", package, u"priority"},         // a shortening
+      {u"Description", package, u"desc"},      // a lengthening, in any case
+      {u"prereqs", package, u"prereq"},
+      {u"chekced", package, u"checked"},       // letters swapped
+      {u"condtion", check, u"condition"},      // a letter missing
+      {u"vaule", check, u"value"},
+      {u"typ", check, u"type"},
+      {u"nmae", package, u"name"},
+      {u"ids", package, u""},                  // one edit in a two-letter name is another name
+      {u"each", check, u""},
+      {u"colour", check, u""},
+      {u"pr", package, u""},                   // too short to be a shortening
+      {u"", package, u""},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(NearestName(row.name, row.known).value_or(u""), row.suggestion) << ToUtf8(row.name);
+  }
+}
+
+}  // namespace
