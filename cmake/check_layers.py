@@ -29,11 +29,18 @@ LAYERS = {
     "sysinfo/fake": ["sysinfo"],
     "sysinfo": [],
     "cattool": [],
+    "planner": None,  # KorvelPlan's entry point: anything
+    "planner/cli": ["planner/plan", "planner/lint", "planner/profile", "sysinfo"],
+    "planner/plan": ["planner/lint", "planner/profile", "installer/startup", "installer/window/model", "installer/window/run",
+                     "installer/texts", "xml", "sysinfo"],
+    "planner/lint": ["installer/startup", "xml", "sysinfo"],
+    "planner/profile": ["sysinfo/fake", "xml", "sysinfo"],
 }
 # Layers that run on every platform: no Windows header, no file of a win32/ folder.
 PORTABLE = {"installer/startup", "installer/window/run", "installer/window/model", "installer/window/layout",
             "installer/texts", "xml",
-            "sysinfo/fake", "sysinfo"}
+            "sysinfo/fake", "sysinfo",
+            "planner/cli", "planner/plan", "planner/lint", "planner/profile"}
 WINDOWS_HEADERS = {"windows.h", "commctrl.h", "richedit.h", "shellapi.h", "shlobj.h", "wintrust.h", "mscat.h",
                    "softpub.h", "winver.h", "winternl.h", "objbase.h", "shobjidl.h"}
 UNCHECKED = ("tests/", "bench/", "fuzz/", "examples/", "build/")

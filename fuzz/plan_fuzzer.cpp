@@ -1,0 +1,41 @@
+// The planning path on arbitrary bytes: one input is cut into a package description, a settings
+// file and a translation file of a tree in memory (beside a well-formed package), which is then
+// linted and planned as KorvelPlan does: discovery, loader, placeholders, checks, translations,
+// sorting, the first synchronisation, the preselections and the run, and the text and JSON
+// reports. Nothing may crash, hang or read out of bounds.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "planner/plan/plan.h"
+#include "planner/plan/plan_json.h"
+#include "planner/plan/plan_text.h"
+#include "planner/profile/profile_machine.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The first two bytes say where the three files part.
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const std::size_t rest = size < 2 ? 0 : size - 2;
+  const std::size_t first = rest == 0 ? 0 : data[0] * rest / 255;
+  const std::size_t second = rest == 0 ? 0 : first + data[1] * (rest - first) / 255;
+  const std::string package = rest == 0 ? std::string() : bytes.substr(2, first);
+  const std::string settings = rest == 0 ? std::string() : bytes.substr(2 + first, second - first);
+  const std::string translation = rest == 0 ? std::string() : bytes.substr(2 + second);
+
+  const MachineProfile profile = MakeProfile(u"win7-sp1", u"x64", std::nullopt, 1033);
+  ProfileMachine machine(profile, {}, u"C:\\Korvel\\");
+  machine.AddFile(u"C:\\Korvel\\fuzzed\\package.xml", package);
+  machine.AddFile(u"C:\\Korvel\\fuzzed\\setup.exe", "MZ");
+  machine.AddFile(u"C:\\Korvel\\Korvel.XML", settings);
+  machine.AddFile(u"C:\\Korvel\\translation\\fuzzed.xml", translation);
+  machine.AddFile(u"C:\\Korvel\\good\\package.xml",
+                  "\xEF\xBB\xBF<package id=\"good\" name=\"Good\" group=\"G\" prereq=\"fuzzed\"><install>"
+                  "<cmd path=\"setup.exe\" param=\"/q\"/></install></package>");
+  machine.AddFile(u"C:\\Korvel\\good\\setup.exe", "MZ");
+
+  const std::vector<LintFinding> findings = LintOn(machine);
+  const Plan plan = PlanOn(machine, profile, false);
+  PlanText(plan);
+  PlanJson(u"fuzzed", {plan}, findings);
+  return 0;
+}

@@ -1,0 +1,174 @@
+#include "planner/cli/plan_command.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "planner/plan/plan.h"
+#include "planner/plan/plan_json.h"
+#include "planner/plan/plan_matrix.h"
+#include "planner/plan/plan_text.h"
+#include "planner/profile/profile_machine.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/integer_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: KorvelPlan [--profile FILE | --profiles DIR | --os RELEASE [--arch x86|x64|ia64] [--lang LCID]\n"
+    "                  [--wow64 0|1]] [--settings FILE] [--app-path PATH] [--silent] [--json] [--lint-only] TREE\n";
+
+struct Options {
+  std::u16string profileFile, profileFolder, release, arch = u"x64", language = u"1031", wow64, settingsFile;
+  std::u16string appPath = u"C:\\Korvel\\", tree;
+  bool silent = false, json = false, lintOnly = false;
+};
+
+// The options, or nothing after telling err what is wrong.
+std::optional<Options> Parse(const std::vector<std::u16string>& arguments, std::string& err) {
+  Options options;
+  const auto fail = [&](const std::string& what) -> std::optional<Options> {
+    err += "KorvelPlan: " + what + "\n" + kUsage;
+    return std::nullopt;
+  };
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::u16string& argument = arguments[i];
+    std::u16string* value = nullptr;
+    bool* flag = nullptr;
+    if (argument == u"--profile") value = &options.profileFile;
+    else if (argument == u"--profiles") value = &options.profileFolder;
+    else if (argument == u"--os") value = &options.release;
+    else if (argument == u"--arch") value = &options.arch;
+    else if (argument == u"--lang") value = &options.language;
+    else if (argument == u"--wow64") value = &options.wow64;
+    else if (argument == u"--settings") value = &options.settingsFile;
+    else if (argument == u"--app-path") value = &options.appPath;
+    else if (argument == u"--silent") flag = &options.silent;
+    else if (argument == u"--json") flag = &options.json;
+    else if (argument == u"--lint-only") flag = &options.lintOnly;
+    if (flag) {
+      *flag = true;
+    } else if (value) {
+      if (i + 1 == arguments.size()) return fail(ToUtf8(argument) + " needs a value");
+      *value = arguments[++i];
+    } else if (argument.size() > 1 && argument[0] == u'-') {
+      return fail("unknown option " + ToUtf8(argument));
+    } else if (options.tree.empty()) {
+      options.tree = argument;
+    } else {
+      return fail("more than one tree: " + ToUtf8(argument));
+    }
+  }
+  if (options.tree.empty()) return fail("no tree given");
+  const int machines = !options.profileFile.empty() + !options.profileFolder.empty() + !options.release.empty();
+  if (machines > 1 || (machines == 0 && !options.lintOnly)) return fail("give one of --profile, --profiles or --os");
+  if (!options.wow64.empty() && options.wow64 != u"0" && options.wow64 != u"1") return fail("--wow64 takes 0 or 1");
+  return options;
+}
+
+MachineProfile ReadProfileFile(const fs::path& file) {
+  const std::optional<std::string> bytes = ReadDiskFile(file);
+  if (!bytes) throw KorvelError(u"EProfileError", file.u16string() + u": the file cannot be read");
+  return ParseProfile(DecodeProfileText(*bytes), file.u16string());
+}
+
+// The machines to plan for, each with its column heading.
+std::vector<std::pair<std::u16string, MachineProfile>> Machines(const Options& options) {
+  std::vector<std::pair<std::u16string, MachineProfile>> machines;
+  if (!options.profileFile.empty()) {
+    const fs::path file(options.profileFile);
+    machines.emplace_back(file.stem().u16string(), ReadProfileFile(file));
+  } else if (!options.profileFolder.empty()) {
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::directory_iterator it(fs::path(options.profileFolder), error), end; !error && it != end; it.increment(error)) {
+      std::u16string extension = it->path().extension().u16string();
+      for (char16_t& c : extension) c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+      if (extension == u".xml") files.push_back(it->path());
+    }
+    if (error) throw KorvelError(u"EProfileError", options.profileFolder + u": the folder cannot be read");
+    if (files.empty()) throw KorvelError(u"EProfileError", options.profileFolder + u": no profile (*.xml) in it");
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) machines.emplace_back(file.stem().u16string(), ReadProfileFile(file));
+  } else {
+    const std::optional<std::int32_t> language = ParseInteger(options.language, HexNumbers::SignedValue);
+    if (!language || *language < 0)
+      throw KorvelError(u"EProfileError", u"--lang " + options.language + u" is no number");
+    MachineProfile profile = MakeProfile(options.release, options.arch,
+                                         options.wow64.empty() ? std::nullopt : std::optional<bool>(options.wow64 == u"1"),
+                                         static_cast<std::uint32_t>(*language));
+    machines.emplace_back(profile.Name, std::move(profile));
+  }
+  return machines;
+}
+
+std::string FindingsText(const std::vector<LintFinding>& findings) {
+  std::string out = findings.empty() ? "Findings: none\n" : "Findings:\n";
+  for (const LintFinding& finding : findings) {
+    out += "  " + ToUtf8(finding.File);
+    if (finding.Line > 0) out += ":" + std::to_string(finding.Line) + ":" + std::to_string(finding.Column);
+    out += ": " + finding.Code + (finding.Severity == LintSeverity::Error ? " error: " : " warning: ") +
+           finding.Message + "\n";
+  }
+  return out;
+}
+
+int ExitCode(const std::vector<LintFinding>& findings) {
+  if (std::any_of(findings.begin(), findings.end(), [](const LintFinding& f) { return f.Severity == LintSeverity::Error; }))
+    return kPlanErrors;
+  return findings.empty() ? kPlanClean : kPlanWarnings;
+}
+
+}  // namespace
+
+int RunPlanCommand(const std::vector<std::u16string>& arguments, std::string& out, std::string& err) {
+  const std::optional<Options> options = Parse(arguments, err);
+  if (!options) return kPlanUsageError;
+  try {
+    const fs::path tree(options->tree);
+    std::error_code error;
+    if (!fs::is_directory(tree, error)) {
+      err += "KorvelPlan: " + ToUtf8(options->tree) + " is no folder\n";
+      return kPlanUsageError;
+    }
+    PlanRequest request;
+    request.Tree = tree;
+    request.AppPath = options->appPath;
+    request.SettingsFile = fs::path(options->settingsFile);
+    request.Silent = options->silent;
+    if (!request.SettingsFile.empty() && !fs::is_regular_file(request.SettingsFile, error)) {
+      err += "KorvelPlan: settings file " + ToUtf8(options->settingsFile) + " cannot be read\n";
+      return kPlanUsageError;
+    }
+
+    std::vector<std::pair<std::u16string, MachineProfile>> machines;
+    if (!options->lintOnly) machines = Machines(*options);
+    request.Profile = machines.empty() ? MakeProfile(u"win7-sp1", u"x64", std::nullopt, 1031) : machines[0].second;
+    const std::vector<LintFinding> findings = LintPlanTree(request);
+
+    std::vector<Plan> plans;
+    std::vector<std::u16string> columns;
+    for (auto& [column, profile] : machines) {
+      request.Profile = std::move(profile);
+      plans.push_back(MakePlan(request));
+      columns.push_back(column);
+    }
+
+    if (options->json) {
+      out += PlanJson(options->tree, plans, findings);
+    } else {
+      if (plans.size() > 1) {
+        out += ToUtf8(MatrixText(columns, plans)) + "\n";
+      } else {
+        for (const Plan& plan : plans) out += ToUtf8(PlanText(plan)) + "\n";
+      }
+      out += FindingsText(findings);
+    }
+    return ExitCode(findings);
+  } catch (const KorvelError& error) {
+    err += "KorvelPlan: " + ToUtf8(error.Message()) + "\n";
+    return kPlanUsageError;
+  }
+}

@@ -1,0 +1,243 @@
+#include "planner/plan/plan.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "installer/startup/file_search.h"
+#include "installer/startup/load_trace.h"
+#include "installer/startup/package_loader.h"
+#include "installer/startup/run_options.h"
+#include "installer/startup/settings.h"
+#include "installer/startup/start_up.h"
+#include "installer/startup/translations.h"
+#include "installer/startup/tree_listing.h"
+#include "installer/startup/xml_settings.h"
+#include "installer/texts/message_table.h"
+#include "installer/window/model/selection_rules.h"
+#include "installer/window/run/countdown.h"
+#include "installer/window/run/install_run.h"
+#include "installer/window/run/pause_timer.h"
+#include "planner/profile/profile_machine.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/os_info.h"
+#include "sysinfo/startup_steps.h"
+
+namespace {
+
+// The countdown never ticks in a plan: its system timer is never armed.
+class NoSystemTimer : public PauseTimerHost {
+public:
+  void KillTimer() override {}
+  bool SetTimer(std::uint32_t) override { return true; }
+  void Attach(TPauseTimer&) override {}
+};
+
+class CollectingTrace : public LoadTrace {
+public:
+  explicit CollectingTrace(std::vector<PlanLeftOut>& out) : out_(out) {}
+  void PackageLeftOut(const std::u16string& fileName, const std::u16string& reason) override {
+    out_.push_back({fileName, 0, {}, {}, reason});
+  }
+  void CommandLeftOut(const std::u16string& fileName, int command, const std::u16string& name,
+                      const std::u16string& path, const std::u16string& reason) override {
+    out_.push_back({fileName, command, name, path, reason});
+  }
+
+private:
+  std::vector<PlanLeftOut>& out_;
+};
+
+// The load screen of a plan: Korvel's start-up with the loader, the search and the countdown,
+// and no window.
+class PlanHost : public StartUpHost {
+public:
+  PlanHost(SelectionLists& lists, TPauseTimer& countdown, Plan& plan)
+      : lists_(lists), countdown_(countdown), plan_(plan), trace_(plan.LeftOut) {}
+
+  void DisableItemTooltips() override {}
+  void SetClientSize(int, int) override {}
+  void FillWorkArea() override {}
+  void SetCaption(const std::u16string&) override {}
+  std::vector<std::u16string> FindPackageFiles(const std::u16string& startDirectory) override {
+    std::vector<std::u16string> files;
+    FindFiles(startDirectory, true, files, u"package.xml", &listing_);
+    plan_.PackageFiles = files;
+    return files;
+  }
+  void SetProgressMaximum(int) override {}
+  void SetProgress(int) override {}
+  void LoadPackage(const std::u16string& path) override { ::LoadPackage(path, lists_, &listing_, &trace_); }
+  void LoadTranslations() override { ::LoadTranslations(lists_); }
+  void StartCountdown() override { countdown_.SetEnabled(true); }
+  void PauseClick() override { btnPauseClick(countdown_); }
+  bool CountdownEnabled() override { return countdown_.Enabled(); }
+  void SetCountdownEnabled(bool enabled) override { countdown_.SetEnabled(enabled); }
+  void ShowMainWindow() override { plan_.WindowShown = true; }
+  void Terminate() override {}
+  WindowRef LoadScreenWindow() override { return 0; }
+  std::u16string MessageText(const std::u16string& key) override { return MessageTable().TextOf(key); }
+
+private:
+  SelectionLists& lists_;
+  TPauseTimer& countdown_;
+  Plan& plan_;
+  TreeListing listing_;
+  CollectingTrace trace_;
+};
+
+// The main window as the run sees it, over the plan's lists; nothing is shown.
+class PlanWindow : public RunWindow {
+public:
+  explicit PlanWindow(SelectionLists& lists) : lists_(lists) {}
+  int RowCount() override { return lists_.InstallListDetail.Count(); }
+  RunRow Row(int index) override {
+    const ListRow& row = lists_.InstallListDetail.Row(index);
+    return RunRow{row.Checked, row.Group, row.Name(), row.Path(), row.Param(), row.Debug()};
+  }
+  std::u16string GroupHeader(int group) override {
+    if (group < 0 || group >= lists_.InstallListDetail.GroupCount())
+      throw KorvelError(u"EListError", u"Listenindex überschreitet das Maximum");
+    return lists_.InstallListDetail.GroupHeader(group);
+  }
+  void DisableControls() override {}
+  void StopCountdown() override {}
+  void BringToFront() override {}
+  void ShowCommandLine(const std::u16string&) override {}
+  void ShowError(const std::u16string&, const std::u16string&) override {}
+  int MeasureText(const std::u16string& text) override { return static_cast<int>(text.size()) * 6; }
+  bool RebootWhenFinish() override { return RunOptions.RebootWhenFinish; }
+
+private:
+  SelectionLists& lists_;
+};
+
+class PlanLog : public LogPane {
+public:
+  void Clear() override { text_.clear(); }
+  void AddLogText(const std::u16string& text) override { text_ += text; }
+  void AddLogHeader(const std::u16string& text) override { text_ += text; }
+  std::u16string PlainText() override { return text_; }
+
+private:
+  std::u16string text_;
+};
+
+// Every command succeeds at once; the commands and the restart are only noted.
+class PlanSystem : public RunSystem {
+public:
+  explicit PlanSystem(Plan& plan) : plan_(plan) {}
+  std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& parameters, std::uint16_t,
+                           int) override {
+    if (command == kShutdownProgram) plan_.Restart = true;
+    else plan_.Commands.push_back(command + u" " + parameters);
+    return 0;
+  }
+  bool SaveTextFile(const std::u16string&, const std::u16string&, int, std::uint8_t) override { return true; }
+  void ProcessMessages() override {}
+  void Terminate() override {}
+
+private:
+  Plan& plan_;
+};
+
+std::vector<PlanRow> Rows(const ListModel& view) {
+  std::vector<PlanRow> rows;
+  for (int i = 0; i < view.Count(); ++i) {
+    const ListRow& row = view.Row(i);
+    const bool grouped = row.Group >= 0 && row.Group < view.GroupCount();
+    rows.push_back({row.Checked, grouped ? view.GroupHeader(row.Group) : std::u16string(), row.Caption, row.Name(),
+                    row.Id(), row.Path(), row.Param(), row.Desc(), row.Prereq()});
+  }
+  return rows;
+}
+
+// Korvel's process-wide state for one plan, released again on every path.
+class KorvelModules {
+public:
+  KorvelModules() {
+    RunOptions = TRunOptions{};
+    InitSystemModules();
+    InitLoadScreenModule();
+    InitMessageTable();
+  }
+  ~KorvelModules() {
+    FinalizeMessageTable();
+    FinalizeLoadScreenModule();
+    FinishSystemModules();
+    RunOptions = TRunOptions{};
+  }
+  KorvelModules(const KorvelModules&) = delete;
+  KorvelModules& operator=(const KorvelModules&) = delete;
+};
+
+}  // namespace
+
+Plan MakePlan(const PlanRequest& request) {
+  ProfileMachine machine(request.Profile, request.Tree, request.AppPath, request.SettingsFile);
+  return PlanOn(machine, request.Profile, request.Silent);
+}
+
+Plan PlanOn(ProfileMachine& machine, const MachineProfile& profile, bool silent) {
+  if (silent) machine.SetArguments({machine.AppPath() + u"Korvel.exe", u"/silent"});
+  ScopedPlatform scoped(machine);
+  KorvelModules modules;
+
+  Plan plan;
+  plan.ProfileName = profile.Name;
+  plan.Release = profile.Release;
+  plan.ReferenceVersion = CurrentOS().Version.ToString();
+  plan.Architecture = CurrentOS().ArchName();
+  plan.Wow64 = machine.IsWow64();
+  plan.Language = static_cast<std::uint32_t>(UserLanguage().LanguageID);
+  plan.AppPath = AppStartPath();
+  if (SettingsElement() != nullptr) {
+    // The first candidate that holds a node is the one read: the last one opened.
+    for (const std::u16string& candidate : SettingsCandidates()) {
+      if (std::find(machine.Opened.begin(), machine.Opened.end(), candidate) != machine.Opened.end())
+        plan.SettingsFile = candidate;
+    }
+  }
+
+  std::unique_ptr<XmlSettings> settings;
+  if (TXMLNode* element = SettingsElement()) settings = std::make_unique<XmlSettings>(*element);
+  StartUpOptions options;
+  options.AppStartPath = AppStartPath();
+  options.DebugMode = false;  // a plan shows no debug boxes
+  options.SilentMode = RunOptions.SilentMode;
+  options.Settings = settings.get();
+
+  TPauseTimer countdown(std::make_unique<NoSystemTimer>());
+  countdown.SetEnabled(false);
+  SelectionLists lists;
+  PlanHost host(lists, countdown, plan);
+  StartUp(lists, host, options, RunOptions.CountdownSeconds);
+
+  plan.MainRows = Rows(lists.InstallList);
+  plan.DetailRows = Rows(lists.InstallListDetail);
+  if (!machine.Messages.empty()) plan.Message = machine.Messages.back().Text;
+  plan.CountdownSeconds = RunOptions.CountdownSeconds;
+  plan.CountdownRunning = countdown.Enabled();
+  if (plan.WindowShown) {
+    PlanWindow window(lists);
+    PlanLog log;
+    PlanSystem system(plan);
+    RunTexts texts;
+    texts.Finished = MessageTable().Text(MessageKey::Fin);
+    texts.FailedPrefix = MessageTable().Text(MessageKey::ErrFailed);
+    RunInstallation(window, log, system, texts);
+  }
+  return plan;
+}
+
+std::vector<LintFinding> LintPlanTree(const PlanRequest& request) {
+  ProfileMachine machine(request.Profile, request.Tree, request.AppPath, request.SettingsFile);
+  return LintOn(machine);
+}
+
+std::vector<LintFinding> LintOn(ProfileMachine& machine) {
+  ScopedPlatform scoped(machine);
+  std::vector<std::u16string> packages, translations;
+  FindFiles(machine.AppPath(), true, packages, u"package.xml");
+  FindFiles(machine.AppPath() + u"translation", false, translations, u"*.xml");
+  return LintTree(machine.AppPath(), packages, translations);
+}

@@ -1,0 +1,68 @@
+// A plan: what Korvel would list and run for a package tree on the machine a profile describes.
+// It is made by Korvel's own start-up and installation run, on a ProfileMachine instead of the
+// real system, so every rule (discovery, loading, placeholders, checks, translations, sorting,
+// the check rules and the run's order and command lines) is the installer's, not a copy.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "planner/lint/package_lint.h"
+#include "planner/profile/machine_profile.h"
+
+struct PlanRow {
+  bool Checked = false;
+  std::u16string Group;  // the group's header as shown; empty: no group
+  std::u16string Caption, Name, Id, Path, Param, Desc, Prereq;
+};
+
+// Something the loader left out: a whole package (Command 0) or one of its commands.
+struct PlanLeftOut {
+  std::u16string File;
+  int Command = 0;
+  std::u16string Name, Path, Reason;
+};
+
+struct Plan {
+  std::u16string ProfileName;
+  std::u16string Release;           // the profile's release name
+  std::u16string ReferenceVersion;  // the Windows reference version Korvel identifies
+  std::u16string Architecture;      // "x86", "x64", "IA64"
+  bool Wow64 = false;
+  std::uint32_t Language = 0;
+  std::u16string AppPath;       // where Korvel sits
+  std::u16string SettingsFile;  // the settings file Korvel reads; empty: none
+  std::vector<std::u16string> PackageFiles;  // in discovery order
+  std::vector<PlanRow> MainRows, DetailRows;
+  bool WindowShown = false;  // false: nothing to install, and Korvel ends
+  std::u16string Message;    // the text of a message box Korvel shows instead, if any
+  std::int16_t CountdownSeconds = 0;
+  bool CountdownRunning = false;  // false: paused, or disabled by the settings
+  std::vector<std::u16string> Commands;  // the command lines of the run, in order
+  bool Restart = false;                  // the run ends with a restart
+  std::vector<PlanLeftOut> LeftOut;
+};
+
+struct PlanRequest {
+  std::filesystem::path Tree;              // the package tree on disk
+  MachineProfile Profile;
+  std::u16string AppPath = u"C:\\Korvel\\";
+  std::filesystem::path SettingsFile;      // in place of the tree's Korvel.XML; empty: none
+  bool Silent = false;                     // as with /silent
+};
+
+class ProfileMachine;
+
+// Plans the tree. Korvel's process-wide state (options, system description, message table,
+// settings) is set up for the plan and released after it, so plans may follow one another.
+// Raises KorvelError when the tree cannot be planned at all.
+Plan MakePlan(const PlanRequest& request);
+// The same on a machine already made for profile (a tree in memory, say); silent as with /silent.
+Plan PlanOn(ProfileMachine& machine, const MachineProfile& profile, bool silent);
+
+// The lint findings of the request's tree: its package files as Korvel finds them and the
+// translation files it would try, read as on the request's machine.
+std::vector<LintFinding> LintPlanTree(const PlanRequest& request);
+std::vector<LintFinding> LintOn(ProfileMachine& machine);

@@ -1,0 +1,65 @@
+#include "planner/plan/plan_text.h"
+
+#include <string>
+
+namespace {
+
+std::u16string Number(long long value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
+// One view: a header line per group as the rows come, one line per row.
+void AddView(std::u16string& out, const std::u16string& title, const std::vector<PlanRow>& rows, bool details) {
+  out += title + u"\n";
+  if (rows.empty()) out += u"  (no rows)\n";
+  bool first = true;
+  std::u16string group;
+  for (const PlanRow& row : rows) {
+    if (first || row.Group != group) {
+      out += u"  " + (row.Group.empty() ? std::u16string(u"(no group)") : row.Group) + u"\n";
+      group = row.Group;
+      first = false;
+    }
+    out += std::u16string(u"    [") + (row.Checked ? u"x" : u" ") + u"] " + row.Name;
+    if (details) out += u": " + row.Path + (row.Param.empty() ? u"" : u" " + row.Param);
+    else out += u"  (" + row.Caption + (row.Prereq.empty() ? u"" : u", needs " + row.Prereq) + u")";
+    out += u"\n";
+  }
+}
+
+}  // namespace
+
+std::u16string PlanText(const Plan& plan) {
+  std::u16string out;
+  out += u"Machine: " + plan.ProfileName + u": Windows " + plan.ReferenceVersion + u", " + plan.Architecture +
+         (plan.Wow64 ? u", 32-bit Korvel on 64-bit Windows" : u"") + u", language " + Number(plan.Language) + u"\n";
+  out += u"Korvel in: " + plan.AppPath + u"\n";
+  out += u"Settings file: " + (plan.SettingsFile.empty() ? std::u16string(u"none") : plan.SettingsFile) + u"\n";
+  out += u"Package files: " + Number(static_cast<long long>(plan.PackageFiles.size())) + u"\n\n";
+
+  if (!plan.WindowShown) {
+    out += u"Nothing to install: Korvel shows no window";
+    out += plan.Message.empty() ? std::u16string(u" and ends.\n") : u", says \"" + plan.Message + u"\" and ends.\n";
+  } else {
+    AddView(out, u"Installation (one row per package)", plan.MainRows, false);
+    AddView(out, u"Detailliert (one row per command)", plan.DetailRows, true);
+    out += u"\nCountdown: " + Number(plan.CountdownSeconds) + u" s, " +
+           (plan.CountdownRunning ? u"running" : u"paused or off") + u"\n";
+    out += u"Run, in this order (each as if it succeeded):\n";
+    if (plan.Commands.empty()) out += u"  (nothing checked)\n";
+    for (std::size_t i = 0; i < plan.Commands.size(); ++i)
+      out += u"  " + Number(static_cast<long long>(i + 1)) + u". " + plan.Commands[i] + u"\n";
+    if (plan.Restart) out += u"  then the machine restarts\n";
+  }
+
+  if (!plan.LeftOut.empty()) {
+    out += u"\nNot offered:\n";
+    for (const PlanLeftOut& left : plan.LeftOut) {
+      out += u"  " + left.File;
+      if (left.Command > 0) out += u", command " + Number(left.Command) + u" \"" + left.Name + u"\" (" + left.Path + u")";
+      out += u": " + left.Reason + u"\n";
+    }
+  }
+  return out;
+}

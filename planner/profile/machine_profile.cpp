@@ -1,0 +1,195 @@
+#include "planner/profile/machine_profile.h"
+
+#include <algorithm>
+
+#include "sysinfo/errors.h"
+#include "sysinfo/integer_text.h"
+#include "sysinfo/os_info.h"
+#include "xml/XMLLibLite.h"
+
+namespace {
+
+constexpr std::uint32_t kWorkstation = 1, kServer = 3;
+
+std::u16string AsciiLower(std::u16string text) {
+  for (char16_t& c : text)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+  return text;
+}
+
+[[noreturn]] void Fail(const std::u16string& fileName, const std::u16string& what) {
+  throw KorvelError(u"EProfileError", (fileName.empty() ? u"" : fileName + u": ") + what);
+}
+
+bool IsHexDigest(const std::u16string& text) {
+  return text.size() == 32 && std::all_of(text.begin(), text.end(), [](char16_t c) {
+           return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+         });
+}
+
+// Replaces %name% by the profile's value of name (without regard to case); unknown names stay.
+std::u16string Expanded(const std::u16string& text, const MachineProfile& profile) {
+  std::u16string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t open = text.find(u'%', i);
+    const std::size_t close = open == std::u16string::npos ? open : text.find(u'%', open + 1);
+    if (close == std::u16string::npos) break;
+    out.append(text, i, open - i);
+    const std::u16string name = AsciiLower(text.substr(open + 1, close - open - 1));
+    const auto found = std::find_if(profile.Environment.begin(), profile.Environment.end(),
+                                    [&](const auto& variable) { return AsciiLower(variable.first) == name; });
+    if (found == profile.Environment.end()) {
+      out.append(text, open, close - open);  // the closing % may open the next name
+      i = close;
+    } else {
+      out += found->second;
+      i = close + 1;
+    }
+  }
+  out.append(text, std::min(i, text.size()), std::u16string::npos);
+  return out;
+}
+
+void SetVariable(MachineProfile& profile, const std::u16string& name, const std::u16string& value) {
+  const std::u16string key = AsciiLower(name);
+  for (auto& variable : profile.Environment) {
+    if (AsciiLower(variable.first) == key) {
+      variable.second = value;
+      return;
+    }
+  }
+  profile.Environment.emplace_back(name, value);
+}
+
+// The variables every installation of the release has, on its system drive C:.
+void StandardEnvironment(MachineProfile& profile) {
+  const bool is64 = profile.Architecture != 0;
+  const bool xp = profile.Version.Major < 6;
+  SetVariable(profile, u"systemdrive", u"C:");
+  SetVariable(profile, u"systemroot", u"C:\\Windows");
+  SetVariable(profile, u"windir", u"C:\\Windows");
+  SetVariable(profile, u"computername", u"PLAN");
+  SetVariable(profile, u"programfiles", is64 && profile.Wow64 ? u"C:\\Program Files (x86)" : u"C:\\Program Files");
+  SetVariable(profile, u"commonprogramfiles",
+              is64 && profile.Wow64 ? u"C:\\Program Files (x86)\\Common Files" : u"C:\\Program Files\\Common Files");
+  if (is64) {
+    SetVariable(profile, u"programfiles(x86)", u"C:\\Program Files (x86)");
+    SetVariable(profile, u"programw6432", u"C:\\Program Files");
+    SetVariable(profile, u"commonprogramw6432", u"C:\\Program Files\\Common Files");
+  }
+  SetVariable(profile, u"allusersprofile", xp ? u"C:\\Documents and Settings\\All Users" : u"C:\\ProgramData");
+  if (!xp) SetVariable(profile, u"programdata", u"C:\\ProgramData");
+  SetVariable(profile, u"temp", xp ? u"C:\\Documents and Settings\\Admin\\Local Settings\\Temp"
+                                   : u"C:\\Users\\Admin\\AppData\\Local\\Temp");
+}
+
+}  // namespace
+
+const std::vector<ReleaseRow>& Releases() {
+  static const std::vector<ReleaseRow> rows{
+      {u"win2000", {5, 0, 2195, 0, kWorkstation}},      {u"win2000-sp1", {5, 0, 2195, 1, kWorkstation}},
+      {u"win2000-sp2", {5, 0, 2195, 2, kWorkstation}},  {u"win2000-sp3", {5, 0, 2195, 3, kWorkstation}},
+      {u"win2000-sp4", {5, 0, 2195, 4, kWorkstation}},  {u"winxp", {5, 1, 2600, 0, kWorkstation}},
+      {u"winxp-sp1", {5, 1, 2600, 1, kWorkstation}},    {u"winxp-sp2", {5, 1, 2600, 2, kWorkstation}},
+      {u"winxp-sp3", {5, 1, 2600, 3, kWorkstation}},    {u"server2003", {5, 2, 3790, 0, kServer}},
+      {u"server2003-sp1", {5, 2, 3790, 1, kServer}},    {u"server2003-sp2", {5, 2, 3790, 2, kServer}},
+      {u"winxp64", {5, 2, 3790, 1, kWorkstation}},      {u"winxp64-sp2", {5, 2, 3790, 2, kWorkstation}},
+      {u"vista", {6, 0, 6000, 0, kWorkstation}},        {u"vista-sp1", {6, 0, 6001, 1, kWorkstation}},
+      {u"vista-sp2", {6, 0, 6002, 2, kWorkstation}},    {u"server2008", {6, 0, 6001, 1, kServer}},
+      {u"server2008-sp2", {6, 0, 6002, 2, kServer}},    {u"win7", {6, 1, 7600, 0, kWorkstation}},
+      {u"win7-sp1", {6, 1, 7601, 1, kWorkstation}},     {u"server2008r2", {6, 1, 7600, 0, kServer}},
+      {u"server2008r2-sp1", {6, 1, 7601, 1, kServer}},  {u"win8", {6, 2, 9200, 0, kWorkstation}},
+      {u"server2012", {6, 2, 9200, 0, kServer}},        {u"win81", {6, 3, 9600, 0, kWorkstation}},
+      {u"server2012r2", {6, 3, 9600, 0, kServer}},      {u"win10", {10, 0, 19045, 0, kWorkstation}},
+      {u"server2016", {10, 0, 14393, 0, kServer}},      {u"server2019", {10, 0, 17763, 0, kServer}},
+      {u"win11", {10, 0, 22631, 0, kWorkstation}},      {u"server2022", {10, 0, 20348, 0, kServer}},
+  };
+  return rows;
+}
+
+std::optional<SystemVersion> ReleaseVersion(const std::u16string& name) {
+  const std::u16string key = AsciiLower(name);
+  for (const ReleaseRow& row : Releases())
+    if (key == row.Name) return row.Version;
+  return std::nullopt;
+}
+
+std::optional<std::uint8_t> ArchitectureCode(const std::u16string& name) {
+  const std::u16string key = AsciiLower(name);
+  if (key == u"x86") return 0;
+  if (key == u"ia64") return 6;
+  if (key == u"x64") return 9;
+  return std::nullopt;
+}
+
+MachineProfile MakeProfile(const std::u16string& release, const std::u16string& architecture,
+                           std::optional<bool> wow64, std::uint32_t language) {
+  MachineProfile profile;
+  const std::optional<SystemVersion> version = ReleaseVersion(release);
+  if (!version) Fail({}, u"unknown release \"" + release + u"\"");
+  const std::optional<std::uint8_t> code = ArchitectureCode(architecture);
+  if (!code) Fail({}, u"unknown architecture \"" + architecture + u"\" (x86, x64 or ia64)");
+  profile.Name = AsciiLower(release) + u" " + AsciiLower(architecture);
+  profile.Release = AsciiLower(release);
+  profile.Version = *version;
+  profile.Architecture = *code;
+  profile.Wow64 = *code != 0 && wow64.value_or(true);
+  profile.Language = language;
+  StandardEnvironment(profile);
+  // The system files every installation has, with the release's reference version as Korvel
+  // identifies it.
+  TEmulatedOS os;
+  os.Identify(static_cast<int>(version->Major), static_cast<int>(version->Minor), static_cast<int>(version->Build),
+              static_cast<int>(version->ServicePackMajor), version->ProductType != kWorkstation);
+  for (const char16_t* name : {u"kernel32.dll", u"ntdll.dll", u"user32.dll", u"msiexec.exe", u"shutdown.exe"})
+    profile.Files.push_back({u"C:\\Windows\\system32\\" + std::u16string(name), os.Version.ToString(), u""});
+  return profile;
+}
+
+MachineProfile ParseProfile(const std::u16string& text, const std::u16string& fileName) {
+  TXMLFile document;
+  document.LoadFromText(text);
+  TXMLNode* root = document.Document.Children.Get(0);
+  if (root == nullptr || AsciiLower(root->Name) != u"profile")
+    Fail(fileName, u"the first element is not \"profile\" (nothing may stand before it)");
+  TXMLAttributeList& a = root->Attributes;
+  const std::u16string wow64 = a.ValueOf(u"wow64", u"");
+  const std::optional<std::int32_t> language = ParseInteger(a.ValueOf(u"language", u"1031"), HexNumbers::SignedValue);
+  if (!language || *language < 0) Fail(fileName, u"language \"" + a.ValueOf(u"language", u"") + u"\" is no number");
+  MachineProfile profile;
+  try {
+    profile = MakeProfile(a.ValueOf(u"release", u""), a.ValueOf(u"arch", u"x64"),
+                          wow64.empty() ? std::nullopt : std::optional<bool>(wow64 == u"1"),
+                          static_cast<std::uint32_t>(*language));
+  } catch (const KorvelError& error) {
+    Fail(fileName, error.Message());
+  }
+  profile.Name = a.ValueOf(u"name", profile.Name);
+  for (int i = 0; i < root->ChildCount(); ++i) {
+    TXMLNode* child = root->Children.Get(i);
+    const std::u16string name = AsciiLower(child->Name);
+    TXMLAttributeList& c = child->Attributes;
+    if (name == u"environment") {
+      SetVariable(profile, c.ValueOf(u"name", u""), c.ValueOf(u"value", u""));
+    }
+  }
+  // Files and folders after the whole environment, so that their paths may use any variable.
+  for (int i = 0; i < root->ChildCount(); ++i) {
+    TXMLNode* child = root->Children.Get(i);
+    const std::u16string name = AsciiLower(child->Name);
+    TXMLAttributeList& c = child->Attributes;
+    if (name == u"file") {
+      ProfileFile file{Expanded(c.ValueOf(u"path", u""), profile), c.ValueOf(u"version", u""), c.ValueOf(u"md5", u"")};
+      if (file.Path.empty()) Fail(fileName, u"a file element without path");
+      if (!file.MD5.empty() && !IsHexDigest(file.MD5))
+        Fail(fileName, u"md5 \"" + file.MD5 + u"\" of " + file.Path + u" is not 32 hexadecimal digits");
+      profile.Files.push_back(std::move(file));
+    } else if (name == u"folder") {
+      const std::u16string path = Expanded(c.ValueOf(u"path", u""), profile);
+      if (path.empty()) Fail(fileName, u"a folder element without path");
+      profile.Folders.push_back(path);
+    }
+  }
+  return profile;
+}

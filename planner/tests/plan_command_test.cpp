@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "planner/cli/plan_command.h"
+#include "planner/tests/plan_tree.h"
+#include "sysinfo/errors.h"
+
+namespace {
+
+std::vector<std::u16string> Args(std::initializer_list<std::string> args) {
+  std::vector<std::u16string> out;
+  for (const std::string& arg : args) out.push_back(FromUtf8(arg));
+  return out;
+}
+
+TEST(PlanCommand, RefusesWhatItCannotDo) {
+  PlanTree tree;
+  const std::string root = tree.Root().string();
+  const struct {
+    std::vector<std::u16string> args;
+    std::string error;
+  } rows[] = {
+      {Args({}), "no tree given"},
+      {Args({root}), "give one of --profile, --profiles or --os"},
+      {Args({"--os", "win7", "--profile", "p.xml", root}), "give one of --profile, --profiles or --os"},
+      {Args({"--os", "win7", root, root}), "more than one tree"},
+      {Args({"--os", "win7", "--frobnicate", root}), "unknown option --frobnicate"},
+      {Args({"--os", "win7", root, "--arch"}), "--arch needs a value"},
+      {Args({"--os", "win7", "--wow64", "yes", root}), "--wow64 takes 0 or 1"},
+      {Args({"--os", "win95", root}), "unknown release \"win95\""},
+      {Args({"--os", "win7", "--lang", "de", root}), "--lang de is no number"},
+      {Args({"--os", "win7", root + "/none"}), "is no folder"},
+      {Args({"--profile", root + "/none.xml", root}), "none.xml: the file cannot be read"},
+      {Args({"--os", "win7", "--settings", root + "/none.xml", root}), "cannot be read"},
+  };
+  for (const auto& row : rows) {
+    std::string out, err;
+    EXPECT_EQ(RunPlanCommand(row.args, out, err), kPlanUsageError) << row.error;
+    EXPECT_NE(err.find(row.error), std::string::npos) << err;
+    EXPECT_TRUE(out.empty());
+  }
+}
+
+TEST(PlanCommand, PlansForAProfileFile) {
+  PlanTree tree;
+  tree.Package("tree/a", R"(<package id="a" name="A"><install><cmd path="a.exe"/></install></package>)");
+  tree.Write("tree/a/a.exe", "MZ");
+  tree.Write("xp.xml", "\xEF\xBB\xBF<profile name=\"Altes Büro\" release=\"winxp-sp3\" arch=\"x86\"/>");
+  std::string out, err;
+  EXPECT_EQ(RunPlanCommand(Args({"--profile", (tree.Root() / "xp.xml").string(), "--app-path", "D:\\Setup",
+                                 (tree.Root() / "tree").string()}),
+                           out, err),
+            kPlanClean)
+      << err;
+  EXPECT_NE(out.find("Machine: Altes Büro: Windows 5.1.2600.5512, x86, language 1031\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  1. D:\\Setup\\a\\a.exe \n"), std::string::npos) << out;
+  EXPECT_TRUE(err.empty());
+}
+
+TEST(PlanCommand, PlansEveryProfileOfAFolderSideBySide) {
+  PlanTree tree;
+  tree.Package("tree/new", R"(<package id="new" name="Neu"><check type="os" condition=">=" value="6.1"/>
+<install><cmd path="a.exe"/></install></package>)");
+  tree.Package("tree/old", R"(<package id="old" name="Alt" checked="0"><check type="os" condition="<" value="6.0"/>
+<install><cmd path="a.exe"/></install></package>)");
+  tree.Package("tree/both", R"(<package id="both" name="Beide"><install><cmd path="a.exe"/></install></package>)");
+  for (const char* folder : {"new", "old", "both"}) tree.Write(std::string("tree/") + folder + "/a.exe", "MZ");
+  tree.Write("profiles/b-xp.xml", "<profile release=\"winxp-sp3\" arch=\"x86\"/>");
+  tree.Write("profiles/a-win10.XML", "<profile release=\"win10\"/>");
+  tree.Write("profiles/notes.txt", "not a profile");
+  std::string out, err;
+  const int code = RunPlanCommand(
+      Args({"--profiles", (tree.Root() / "profiles").string(), (tree.Root() / "tree").string()}), out, err);
+  EXPECT_EQ(code, kPlanClean) << err;
+  EXPECT_NE(out.find("Package  a-win10  b-xp\n"
+                     "Beide    x        x\n"
+                     "Neu      x        -\n"
+                     "Alt      -        o\n"),
+            std::string::npos)
+      << out;
+}
+
+TEST(PlanCommand, WritesOneJsonDocument) {
+  PlanTree tree;
+  tree.Package("tree/a", R"(<package id="a" name="A \x" desc="tab	here"><install><cmd path="a.exe"/>
+<cmd path="a.exe"><check type="registry"/></cmd></install></package>)");
+  tree.Write("tree/a/a.exe", "MZ");
+  std::string out, err;
+  EXPECT_EQ(RunPlanCommand(Args({"--json", "--os", "win7-sp1", (tree.Root() / "tree").string()}), out, err),
+            kPlanWarnings)
+      << err;
+  for (const char* expected :
+       {"{\"schema\": \"korvelplan/1\"", "\"release\": \"win7-sp1\", \"referenceVersion\": \"6.1.7601.17514\"",
+        "\"settingsFile\": null", "\"name\": \"A \\\\x\"", "\"desc\": \"tab\\there\"",
+        "\"run\": [\"C:\\\\Korvel\\\\a\\\\a.exe \"]", "\"command\": 2",
+        "\"reason\": \"command check: check type \\\"registry\\\" is unknown\"", "\"code\": \"KP110\""})
+    EXPECT_NE(out.find(expected), std::string::npos) << expected << "\nin:\n" << out;
+  EXPECT_EQ(out.back(), '\n');
+}
+
+TEST(PlanCommand, ExitCodeTellsTheWorstFinding) {
+  const struct {
+    std::string markup;
+    int code;
+  } rows[] = {
+      {R"(<package id="a" name="A"><install><cmd path="a.exe"/></install></package>)", kPlanClean},
+      {R"(<package id="a" name="A" prereq="nobody"><install><cmd path="a.exe"/></install></package>)", kPlanWarnings},
+      {R"(<?xml version="1.0"?><package id="a" name="A"><install><cmd path="a.exe"/></install></package>)", kPlanErrors},
+  };
+  for (const auto& row : rows) {
+    PlanTree tree;
+    tree.Package("a", row.markup);
+    tree.Write("a/a.exe", "MZ");
+    std::string out, err;
+    EXPECT_EQ(RunPlanCommand(Args({"--lint-only", tree.Root().string()}), out, err), row.code) << row.markup << out << err;
+    EXPECT_EQ(out.find("Machine:"), std::string::npos) << "a lint alone plans nothing";
+  }
+}
+
+}  // namespace

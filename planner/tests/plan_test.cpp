@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "planner/plan/plan.h"
+#include "planner/plan/plan_text.h"
+#include "planner/tests/plan_tree.h"
+#include "sysinfo/errors.h"
+
+namespace {
+
+std::vector<std::string> Names(const std::vector<PlanRow>& rows) {
+  std::vector<std::string> out;
+  for (const PlanRow& row : rows) out.push_back((row.Checked ? "[x] " : "[ ] ") + ToUtf8(row.Group) + "/" + ToUtf8(row.Name));
+  return out;
+}
+
+std::vector<std::string> Utf8(const std::vector<std::u16string>& texts) {
+  std::vector<std::string> out;
+  for (const std::u16string& text : texts) out.push_back(ToUtf8(text));
+  return out;
+}
+
+std::vector<std::string> Reasons(const Plan& plan) {
+  std::vector<std::string> out;
+  for (const PlanLeftOut& left : plan.LeftOut)
+    out.push_back(ToUtf8(left.File) + " #" + std::to_string(left.Command) + " " + ToUtf8(left.Name) + ": " + ToUtf8(left.Reason));
+  return out;
+}
+
+class PlanTest : public ::testing::Test {
+protected:
+  PlanTree tree;
+  PlanRequest request;
+  PlanTest() {
+    request.Tree = tree.Root();
+    request.Profile = MakeProfile(u"win7-sp1", u"x64", std::nullopt, 1031);
+    request.Profile.Files.push_back({u"C:\\Windows\\system32\\msvcr100.dll", u"10.0.30319.1", u""});
+  }
+};
+
+TEST_F(PlanTest, ListsAndRunsWhatKorvelWouldOnThatMachine) {
+  tree.Package("runtime", R"(<package id="vc" name="VC 2010" group="Laufzeit" priority="10">
+  <check type="file" condition="<" value="10.0.40219.325" path="%windir%\system32\msvcr100.dll"/>
+  <install><cmd path="vcredist_x64.exe" param="/q" arch="x64"/><cmd path="vcredist_x86.exe" param="/q"/></install>
+</package>)");
+  tree.Write("runtime/VCRedist_X64.EXE", "MZ");
+  tree.Write("runtime/vcredist_x86.exe", "MZ");
+  tree.Package("tools/viewer", R"(<package id="viewer" name="Viewer" group="Werkzeuge" prereq="vc" checked="0">
+  <install><cmd name="Viewer MSI" path="%package%\Viewer Setup.msi"/><cmd path="ia64.exe" arch="IA64"/></install>
+</package>)");
+  tree.Write("tools/viewer/Viewer Setup.msi", "x");
+  tree.Package("old", R"(<package id="old" name="Old"><check type="os" condition="<" value="6.0"/><install/></package>)");
+
+  const Plan plan = MakePlan(request);
+  EXPECT_EQ(ToUtf8(plan.ReferenceVersion), "6.1.7601.17514");
+  EXPECT_TRUE(plan.Wow64);
+  EXPECT_TRUE(plan.WindowShown);
+  EXPECT_EQ(plan.PackageFiles.size(), 3u);
+  EXPECT_EQ(Names(plan.MainRows), (std::vector<std::string>{"[x] Laufzeit/VC 2010", "[ ] Werkzeuge/Viewer"}));
+  EXPECT_EQ(Names(plan.DetailRows),
+            (std::vector<std::string>{"[x] Laufzeit/VC 2010", "[x] Laufzeit/VC 2010", "[ ] Werkzeuge/Viewer MSI"}));
+  // Paths as the loader makes them: lowered, in the package's folder.
+  EXPECT_EQ(Utf8(plan.Commands), (std::vector<std::string>{"C:\\Korvel\\runtime\\vcredist_x64.exe /q",
+                                                           "C:\\Korvel\\runtime\\vcredist_x86.exe /q"}));
+  EXPECT_EQ(Reasons(plan),
+            (std::vector<std::string>{
+                "C:\\Korvel\\old\\package.xml #0 : package check: os 6.1.7601.17514 < 6.0 is false",
+                "C:\\Korvel\\tools\\viewer\\package.xml #2 Viewer: arch ia64 does not match x64"}));
+  EXPECT_EQ(plan.CountdownSeconds, 30);
+  EXPECT_TRUE(plan.CountdownRunning);
+  EXPECT_FALSE(plan.Restart);
+}
+
+TEST_F(PlanTest, ChecksPrerequisitesAndRunsMsiThroughTheInstaller) {
+  // A checked package checks the one it needs when that one was loaded before it.
+  tree.Package("c", R"(<package id="c" name="C" prereq="b"><install><cmd path="c d.msi" param="/qn"/></install></package>)");
+  tree.Write("c/c d.msi", "x");
+  tree.Package("b", R"(<package id="b" name="B" checked="0"><install><cmd path="b.exe"/></install></package>)");
+  tree.Write("b/b.exe", "MZ");
+  const Plan plan = MakePlan(request);
+  EXPECT_EQ(Names(plan.MainRows), (std::vector<std::string>{"[x] /B", "[x] /C"}));
+  EXPECT_EQ(Utf8(plan.Commands),
+            (std::vector<std::string>{"C:\\Korvel\\b\\b.exe ", "msiexec.exe /i \"C:\\Korvel\\c\\c d.msi\" /qn"}));
+}
+
+TEST_F(PlanTest, TakesTheSettingsFileKorvelWouldRead) {
+  tree.Package("a", R"(<package id="a" name="A"><install><cmd path="a.exe"/></install></package>)");
+  tree.Write("a/a.exe", "MZ");
+  tree.Write("Korvel.XML", R"(<settings RebootWhenFinish="1"><set component="a" checked="0"/><timer value="5"/></settings>)");
+  Plan plan = MakePlan(request);
+  EXPECT_EQ(ToUtf8(plan.SettingsFile), "C:\\Korvel\\Korvel.XML");
+  EXPECT_EQ(Names(plan.MainRows), (std::vector<std::string>{"[ ] /A"}));
+  EXPECT_EQ(plan.CountdownSeconds, 5);
+  EXPECT_TRUE(plan.Commands.empty());
+  EXPECT_TRUE(plan.Restart);
+
+  tree.Write("own.xml", R"(<settings><timer enabled="0"/></settings>)");
+  request.SettingsFile = tree.Root() / "own.xml";
+  plan = MakePlan(request);
+  EXPECT_EQ(ToUtf8(plan.SettingsFile), "C:\\Korvel\\Korvel.XML");
+  EXPECT_EQ(Names(plan.MainRows), (std::vector<std::string>{"[x] /A"}));
+  EXPECT_FALSE(plan.CountdownRunning);
+  EXPECT_FALSE(plan.Restart);
+}
+
+TEST_F(PlanTest, SaysWhenNothingIsToInstall) {
+  tree.Package("a", R"(<package id="a" name="A"><install><cmd path="gone.exe"/></install></package>)");
+  Plan plan = MakePlan(request);
+  EXPECT_FALSE(plan.WindowShown);
+  EXPECT_EQ(ToUtf8(plan.Message), "Alle Elemente sind schon aktuell!");
+  EXPECT_EQ(Reasons(plan), (std::vector<std::string>{"C:\\Korvel\\a\\package.xml #1 A: installer file "
+                                                     "C:\\Korvel\\a\\gone.exe does not exist"}));
+  request.Silent = true;
+  plan = MakePlan(request);
+  EXPECT_TRUE(plan.Message.empty());
+  EXPECT_NE(ToUtf8(PlanText(plan)).find("Nothing to install: Korvel shows no window and ends."), std::string::npos);
+}
+
+TEST_F(PlanTest, FollowsTheProfilesFilesAndRelease) {
+  tree.Package("a", R"(<package id="a" name="A"><install>
+  <cmd name="new" path="a.exe"><check type="file" condition="&gt;=" value="10.0" path="%windir%\system32\msvcr100.dll"/></cmd>
+  <cmd name="fix" path="a.exe"><check type="file" condition="md5" value="900150983cd24fb0d6963f7d28e17f72" path="C:\x.dll"/></cmd>
+  <cmd name="xp" path="a.exe"><check type="os" condition="<" value="6.0"/></cmd>
+</install></package>)");
+  tree.Write("a/a.exe", "MZ");
+  request.Profile.Files.push_back({u"C:\\x.dll", u"", u"900150983CD24FB0D6963F7D28E17F72"});
+  Plan plan = MakePlan(request);
+  EXPECT_EQ(Names(plan.DetailRows), (std::vector<std::string>{"[x] /fix"}));
+  EXPECT_EQ(Reasons(plan)[0], "C:\\Korvel\\a\\package.xml #1 new: command check: file version of "
+                              "C:\\Windows\\system32\\msvcr100.dll: condition \"&gt;=\" is unknown");
+
+  // The same tree planned for Windows XP, one plan after the other in the same process.
+  request.Profile = MakeProfile(u"winxp-sp3", u"x86", std::nullopt, 1031);
+  plan = MakePlan(request);
+  EXPECT_EQ(Names(plan.DetailRows), (std::vector<std::string>{"[x] /xp"}));
+  EXPECT_FALSE(plan.Wow64);
+}
+
+TEST_F(PlanTest, TextShowsViewsRunAndReasons) {
+  tree.Package("a", R"(<package id="a" name="A" group="G"><install><cmd path="a.exe" param="/s"/><cmd path="b.exe"/></install></package>)");
+  tree.Write("a/a.exe", "MZ");
+  const std::string text = ToUtf8(PlanText(MakePlan(request)));
+  for (const char* expected :
+       {"Machine: win7-sp1 x64: Windows 6.1.7601.17514, x64, 32-bit Korvel on 64-bit Windows, language 1031\n",
+        "Settings file: none\n", "Installation (one row per package)\n  G\n    [x] A  (50;G;a)\n",
+        "Detailliert (one row per command)\n  G\n    [x] A: C:\\Korvel\\a\\a.exe /s\n", "Countdown: 30 s, running\n",
+        "  1. C:\\Korvel\\a\\a.exe /s\n",
+        "Not offered:\n  C:\\Korvel\\a\\package.xml, command 2 \"A\" (C:\\Korvel\\a\\b.exe): installer file"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin:\n" << text;
+}
+
+}  // namespace
