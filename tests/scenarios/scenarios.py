@@ -16,6 +16,7 @@ import argparse
 import contextlib
 import fcntl
 import hashlib
+import json
 import os
 import random
 import re
@@ -653,6 +654,87 @@ def scenario_wow64_native_system_files_and_no_late_library_loads(build, work, di
     late = [line for line in lines[marker:] if line.startswith(pid + ":") and
             ("trace:loaddll" in line and "Loaded" in line or "Korvel: late load" in line)]
     expect(not late, "libraries loaded after redirection went off:\n" + "\n".join(late[:20]))
+
+
+def _plan(m, profile_xml):
+    """KorvelPlan's JSON plan of C:\\korvel for the machine profile_xml describes, run in m's prefix."""
+    write_text(m.file("C:\\plan-profile.xml"), profile_xml)
+    result = m.wine(os.path.join(m.build, "planner", "KorvelPlan.exe"), "--json", "--profile", r"C:\plan-profile.xml",
+                    "--app-path", r"C:\korvel", r"C:\korvel", timeout=300)
+    expect(result.returncode in (0, 1), f"KorvelPlan ended with {result.returncode}: {result.stderr[-600:]!r}")
+    plans = json.loads(result.stdout.decode("utf-8"))["plans"]
+    expect(len(plans) == 1, f"{len(plans)} plans")
+    return plans[0]
+
+
+def _logged_items(lines):
+    """(header or None, name) of each row the log shows, in order."""
+    items, header = [], None
+    for kind, text, _ in results(lines):
+        if kind == "item":
+            items.append((header, text))
+        else:
+            header = text or None
+    return items
+
+
+def _compare_plan_with_run(m, plan, record=True):
+    """Runs Korvel and holds it to the plan: the rows it logs and the command lines it starts."""
+    expect(m.run_korvel() == 0, "Korvel's exit code is not 0")
+    predicted = [(row["group"], row["name"]) for row in plan["detailRows"] if row["checked"]]
+    logged = _logged_items(m.log_lines())
+    expect(logged == predicted, f"Korvel ran\n{logged}\nKorvelPlan predicted\n{predicted}")
+    if record:
+        with open(m.file("C:\\record.txt"), encoding="utf-8") as f:
+            started = [line.split("|")[1] for line in f.read().splitlines()]
+        lines = [line for line in plan["run"] if not line.startswith("msiexec.exe ")]
+        expect(started == lines, f"Korvel started\n{started}\nKorvelPlan predicted\n{lines}")
+
+
+def _wine_profile(build, files=""):
+    """The profile of a scenario prefix: Wine's Windows 7 (SP1), German, 64-bit."""
+    wow64 = "1" if is_32bit(build) else "0"
+    return (f'<profile name="Wine" release="win7-sp1" arch="x64" wow64="{wow64}" language="1031">\n'
+            f'{files}</profile>\n')
+
+
+def scenario_plan_matches_korvel_on_examples(build, work, display):
+    m = Machine(build, work, display)
+    m.stage_examples('<settings title="Beispiel"><set component="viewer" checked="1"/><timer value="1"/></settings>\n')
+    plan = _plan(m, _wine_profile(build))
+    expect(plan["window"] and len(plan["run"]) == 5, f"the plan runs {plan['run']}")
+    _compare_plan_with_run(m, plan, record=False)
+
+
+def scenario_plan_matches_korvel_on_checks(build, work, display):
+    """Checks of every kind, architectures, preselections, a name given twice and priorities that
+    sort as text: KorvelPlan predicts the rows Korvel runs and the command lines it starts."""
+    m = Machine(build, work, display)
+    fixtures = os.path.join(build, "sysinfo", "win32", "tests", "version_fixtures")
+    probe = m.file("C:\\windows\\system32\\korvel_probe.dll")
+    shutil.copy(os.path.join(fixtures, "product_above.dll"), probe)  # 9.0.0.1
+    with open(probe, "rb") as f:
+        probe_md5 = hashlib.md5(f.read()).hexdigest()
+    dll = r"%windir%\system32\korvel_probe.dll"
+    check = lambda condition, value, path=dll: (f'<check type="file" condition="{condition}" value="{value}" '
+                                                f'path="{path}"/>')
+    m.stage({
+        "a": package("a", "100", "Paket A", "Gruppe A", extra='\t<check type="os" condition=">=" value="6.1"/>\n'),
+        "b": package("b", "50", "Paket B", "Gruppe A", extra='\t<check type="os" condition="<" value="6.0"/>\n'),
+        "c": package("c", "9", "Paket C", "Gruppe B", cmd_extra=' arch="x86"'),
+        "d": package("d", "50", "Paket D", "Gruppe B", extra="\t" + check(">=", "9.0") + "\n"),
+        "e": package("e", "50", "Paket E", "Gruppe B", extra="\t" + check("md5", probe_md5) + "\n", checked="0"),
+        "f": package("f", "50", "Paket A", "Gruppe C"),
+        "g": package("g", "50", "Paket G", None, extra="\t" + check("<", "9.0") + "\n"),
+        "h": package("h", "50", "Paket H", None, cmd_extra=' arch="x64"'),
+        "i": package("i", "10", "Paket I", "Gruppe A"),
+    }, settings='<settings title="Szenario"><set component="e" checked="1"/><timer value="1"/></settings>\n')
+    plan = _plan(m, _wine_profile(build, f'\t<file path="{dll}" version="9.0.0.1" md5="{probe_md5}"/>\n'))
+    left_out = sorted(entry["file"].split("\\")[-2] for entry in plan["notOffered"])
+    expect(left_out == ["b", "c", "g"], f"the plan leaves out {plan['notOffered']}")
+    # "10;" sorts before "100;" on Windows: the run's order shows whether the plan sorts alike.
+    expect([row["id"] for row in plan["detailRows"]][:2] == ["i", "a"], f"the plan's order {plan['detailRows']}")
+    _compare_plan_with_run(m, plan)
 
 
 def is_32bit(build):
