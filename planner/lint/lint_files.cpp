@@ -88,7 +88,12 @@ std::optional<PackageFacts> LintPackageFile(const std::u16string& file, const st
   TXMLNode* package = IntendedRoot(document.Document(), LooksLikePackage);
   LintRootPlace(document, package, "package element", report);
   LintAttributeValues(document, report);
-  if (package == nullptr) return std::nullopt;
+  if (package == nullptr) {
+    report.Add("KP117", {}, "the file holds no package element, so Korvel finds nothing to install in it");
+    return std::nullopt;
+  }
+  if (!HasChildNamed(*package, {u"install"}))
+    report.Add("KP117", document.TagOf(package), "the package has no <install> element, so Korvel lists nothing of it");
 
   const PackageText text(package, appStartPath, DirectoryOf(file), document.Text().size());
   LintAttributeNames(document, *package, u"package", report);

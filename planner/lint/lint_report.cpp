@@ -3,7 +3,7 @@
 #include "sysinfo/errors.h"
 
 LintSeverity SeverityOf(std::string_view code) {
-  return code == "KP101" || code == "KP107" ? LintSeverity::Error : LintSeverity::Warning;
+  return code == "KP101" || code == "KP107" || code == "KP117" ? LintSeverity::Error : LintSeverity::Warning;
 }
 
 void FileReport::Add(std::string_view code, TextPosition at, std::string message) {

@@ -9,7 +9,7 @@
 #include "planner/lint/package_lint.h"
 #include "planner/lint/text_position.h"
 
-// The severity each code always has: KP101 and KP107 are errors, every other code a warning.
+// The severity each code always has: KP101, KP107 and KP117 are errors, every other code a warning.
 LintSeverity SeverityOf(std::string_view code);
 
 // Adds findings about one file to a list.

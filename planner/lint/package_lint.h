@@ -24,6 +24,8 @@
 //         "%app%\", in the program folder; other placeholders and absolute paths are not judged).
 //   KP115 UTF-8 text without a byte-order mark: Korvel reads it in the ANSI code page.
 //   KP116 a translation file whose root "type" or "lcid" Korvel will never accept.
+//   KP117 (error) a package file that yields nothing: no package element at all (an empty file,
+//         text only), or a package without an "install" element.
 #pragma once
 
 #include <string>

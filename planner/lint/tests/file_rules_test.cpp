@@ -21,6 +21,9 @@ const Row kRows[] = {
     {"KP101", "</x><package id=\"a\"/><?xml version=\"1.0\"?><!-- after -->"},
     {"KP101", "<pkg id=\"a\"><install/></pkg>"},
     {"KP101", "<!-- only a comment -->"},
+    // KP117: files that yield nothing.
+    {"KP117", "§<package id=\"a\"><check type=\"os\" condition=\">=\" value=\"6.1\"/></package>"},
+    {"KP117", "<?xml version=\"1.0\"?><package id=\"a\"><INSTALL/></package>"},
     // KP102: unquoted values and a space after "=".
     {"KP102", "<package id=\"a\" priority=§10>\n<install><cmd path=§setup.exe/></install></package>"},
     {"KP102", "<package id=§ \"a\" name=\"A\"/>"},
@@ -138,12 +141,23 @@ TEST_F(PackageFileRules, MessagesNameTheValuesAndTheLikelyIntent) {
   }
 }
 
-TEST_F(PackageFileRules, OnlyKP101AndKP107AreErrors) {
+TEST_F(PackageFileRules, OnlyKP101KP107AndKP117AreErrors) {
   const std::vector<LintFinding> findings =
       Lint({AddPackage(u"A", "<!-- x --><package id=\"a\" prereq=\"a\" prio=\"1\"/>")});
-  ASSERT_EQ(findings.size(), 3u) << Listing(findings);
+  ASSERT_EQ(findings.size(), 4u) << Listing(findings);
   for (const LintFinding& f : findings) {
-    EXPECT_EQ(f.Severity, f.Code == "KP101" || f.Code == "KP107" ? LintSeverity::Error : LintSeverity::Warning) << f.Code;
+    const bool error = f.Code == "KP101" || f.Code == "KP107" || f.Code == "KP117";
+    EXPECT_EQ(f.Severity, error ? LintSeverity::Error : LintSeverity::Warning) << f.Code;
+  }
+}
+
+// A file without any element yields nothing too; it is named as a whole.
+TEST_F(PackageFileRules, AFileWithoutAnyElementYieldsNothing) {
+  for (const char* text : {"", "hello", "<?xml version=\"1.0\"?>", "<!-- only a comment -->"}) {
+    const std::vector<LintFinding> findings = Lint({AddPackage(u"A", text)});
+    ASSERT_FALSE(findings.empty()) << text;
+    EXPECT_EQ(findings.back().Code, "KP117") << text << "\n" << Listing(findings);
+    EXPECT_EQ(findings.back().Line, 0) << text;
   }
 }
 

@@ -17,6 +17,7 @@ TEST_F(LintTreeTest, OrdersFindingsByFileThenPlaceWithTreeFindingsLast) {
   const std::vector<std::u16string> files{first, second, translation};
   const std::vector<LintFinding> findings = Lint({first, second}, {translation});
   EXPECT_EQ(Outline(findings, files), (std::vector<std::string>{
+                                          "KP117 0 1:1",
                                           "KP104 0 1:32",
                                           "KP110 0 2:28",
                                           "KP101 1 1:1",
@@ -93,7 +94,8 @@ TEST_F(LintTreeTest, SuggestsTheDecimalLanguageIdentifier) {
   EXPECT_NE(findings[0].Message.find("write 1031"), std::string::npos) << findings[0].Message;
 }
 
-TEST_F(LintTreeTest, SkipsFilesThatAreMissingEmptyOrLocked) {
+// Files Korvel cannot read are skipped as Korvel skips them; an empty one yields nothing.
+TEST_F(LintTreeTest, SkipsFilesThatAreMissingOrLockedAndNamesAnEmptyOne) {
   machine.AddFile(u"C:\\Setup\\E\\package.xml", "");
   machine.AddFile(u"C:\\Setup\\L\\package.xml", "<!-- x --><package id=\"a\" prio=\"1\"/>");
   machine.LockForWriting(u"C:\\Setup\\L\\package.xml");
@@ -102,7 +104,9 @@ TEST_F(LintTreeTest, SkipsFilesThatAreMissingEmptyOrLocked) {
       Lint({u"C:\\Setup\\M\\package.xml", u"C:\\Setup\\E\\package.xml", u"C:\\Setup\\L\\package.xml",
             u"C:\\Setup\\D\\package.xml", u""},
            {u"C:\\Setup\\translation\\none.xml"});
-  EXPECT_TRUE(findings.empty()) << Listing(findings);
+  ASSERT_EQ(findings.size(), 1u) << Listing(findings);
+  EXPECT_EQ(findings[0].Code, "KP117");
+  EXPECT_EQ(ToUtf8(findings[0].File), "C:\\Setup\\E\\package.xml");
 }
 
 // Text shaped to make a careless reader recurse, loop or read past the end.
