@@ -37,13 +37,34 @@ void AddOptional(std::string& out, const std::u16string& text) {
 }
 
 void AddField(std::string& out, const char* name) {
-  if (out.back() != '{') out += ", ";
+  if (out.back() != '{' && out.back() != ' ') out += ", ";
   out += '"';
   out += name;
   out += "\": ";
 }
 
-void AddStrings(std::string& out, const std::vector<std::u16string>& texts) {
+void Text(std::string& out, const char* name, const std::u16string& value) {
+  AddField(out, name);
+  AddString(out, value);
+}
+
+void TextOrNull(std::string& out, const char* name, const std::u16string& value) {
+  AddField(out, name);
+  AddOptional(out, value);
+}
+
+void Flag(std::string& out, const char* name, bool value) {
+  AddField(out, name);
+  out += value ? "true" : "false";
+}
+
+void Number(std::string& out, const char* name, long long value) {
+  AddField(out, name);
+  out += std::to_string(value);
+}
+
+void Texts(std::string& out, const char* name, const std::vector<std::u16string>& texts) {
+  AddField(out, name);
   out += '[';
   for (std::size_t i = 0; i < texts.size(); ++i) {
     if (i > 0) out += ", ";
@@ -52,111 +73,90 @@ void AddStrings(std::string& out, const std::vector<std::u16string>& texts) {
   out += ']';
 }
 
-void AddRows(std::string& out, const std::vector<PlanRow>& rows) {
+// A list of objects, one per line, each written by add.
+template <typename Item, typename Add>
+void Objects(std::string& out, const char* name, const std::vector<Item>& items, Add add) {
+  AddField(out, name);
   out += '[';
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const PlanRow& row = rows[i];
+  for (std::size_t i = 0; i < items.size(); ++i) {
     out += i > 0 ? ",\n      {" : "\n      {";
-    AddField(out, "checked");
-    out += row.Checked ? "true" : "false";
-    AddField(out, "group");
-    AddOptional(out, row.Group);
-    const std::pair<const char*, const std::u16string*> texts[] = {
-        {"caption", &row.Caption}, {"name", &row.Name},   {"id", &row.Id},       {"path", &row.Path},
-        {"param", &row.Param},     {"desc", &row.Desc},   {"prereq", &row.Prereq}};
-    for (const auto& [name, text] : texts) {
-      AddField(out, name);
-      AddString(out, *text);
-    }
+    add(items[i]);
     out += '}';
   }
   out += ']';
 }
 
+void Rows(std::string& out, const char* name, const std::vector<PlanRow>& rows) {
+  Objects(out, name, rows, [&](const PlanRow& row) {
+    Flag(out, "checked", row.Checked);
+    TextOrNull(out, "group", row.Group);
+    Text(out, "caption", row.Caption);
+    Text(out, "name", row.Name);
+    Text(out, "id", row.Id);
+    Text(out, "path", row.Path);
+    Text(out, "param", row.Param);
+    Text(out, "desc", row.Desc);
+    Text(out, "prereq", row.Prereq);
+  });
+}
+
 void AddPlan(std::string& out, const Plan& plan) {
-  out += "{";
-  AddField(out, "machine");
-  out += "{";
-  AddField(out, "name");
-  AddString(out, plan.ProfileName);
-  AddField(out, "release");
-  AddString(out, plan.Release);
-  AddField(out, "referenceVersion");
-  AddString(out, plan.ReferenceVersion);
-  AddField(out, "architecture");
-  AddString(out, plan.Architecture);
-  AddField(out, "wow64");
-  out += plan.Wow64 ? "true" : "false";
-  AddField(out, "language");
-  out += std::to_string(plan.Language);
+  out += "{\"machine\": {";
+  Text(out, "name", plan.ProfileName);
+  Text(out, "release", plan.Release);
+  Text(out, "referenceVersion", plan.ReferenceVersion);
+  Text(out, "architecture", plan.Architecture);
+  Flag(out, "wow64", plan.Wow64);
+  Number(out, "language", plan.Language);
   out += "},\n    ";
-  out += "\"appPath\": ";
-  AddString(out, plan.AppPath);
-  AddField(out, "settingsFile");
-  AddOptional(out, plan.SettingsFile);
-  out += ",\n    \"packageFiles\": ";
-  AddStrings(out, plan.PackageFiles);
-  out += ",\n    \"window\": ";
-  out += plan.WindowShown ? "true" : "false";
-  out += ", \"message\": ";
-  AddOptional(out, plan.Message);
-  out += ", \"countdown\": {\"seconds\": " + std::to_string(plan.CountdownSeconds) +
-         ", \"running\": " + (plan.CountdownRunning ? "true" : "false") + "},\n    \"mainRows\": ";
-  AddRows(out, plan.MainRows);
-  out += ",\n    \"detailRows\": ";
-  AddRows(out, plan.DetailRows);
-  out += ",\n    \"run\": ";
-  AddStrings(out, plan.Commands);
-  out += ", \"restart\": ";
-  out += plan.Restart ? "true" : "false";
-  out += ",\n    \"notOffered\": [";
-  for (std::size_t i = 0; i < plan.LeftOut.size(); ++i) {
-    const PlanLeftOut& left = plan.LeftOut[i];
-    out += i > 0 ? ",\n      {" : "\n      {";
-    AddField(out, "file");
-    AddString(out, left.File);
-    AddField(out, "command");
-    out += std::to_string(left.Command);
-    AddField(out, "name");
-    AddString(out, left.Name);
-    AddField(out, "path");
-    AddString(out, left.Path);
-    AddField(out, "reason");
-    AddString(out, left.Reason);
-    out += '}';
-  }
-  out += "]}";
+  Text(out, "appPath", plan.AppPath);
+  TextOrNull(out, "settingsFile", plan.SettingsFile);
+  out += ",\n    ";
+  Texts(out, "packageFiles", plan.PackageFiles);
+  out += ",\n    ";
+  Flag(out, "window", plan.WindowShown);
+  TextOrNull(out, "message", plan.Message);
+  out += ", \"countdown\": {";
+  Number(out, "seconds", plan.CountdownSeconds);
+  Flag(out, "running", plan.CountdownRunning);
+  out += "},\n    ";
+  Rows(out, "mainRows", plan.MainRows);
+  out += ",\n    ";
+  Rows(out, "detailRows", plan.DetailRows);
+  out += ",\n    ";
+  Texts(out, "run", plan.Commands);
+  Flag(out, "restart", plan.Restart);
+  out += ",\n    ";
+  Objects(out, "notOffered", plan.LeftOut, [&](const PlanLeftOut& left) {
+    Text(out, "file", left.File);
+    Number(out, "command", left.Command);
+    Text(out, "name", left.Name);
+    Text(out, "path", left.Path);
+    Text(out, "reason", left.Reason);
+  });
+  out += '}';
 }
 
 }  // namespace
 
 std::string PlanJson(const std::u16string& tree, const std::vector<Plan>& plans,
                      const std::vector<LintFinding>& findings) {
-  std::string out = "{\"schema\": \"korvelplan/1\", \"tree\": ";
-  AddString(out, tree);
+  std::string out = "{\"schema\": \"korvelplan/1\", ";
+  Text(out, "tree", tree);
   out += ",\n  \"plans\": [";
   for (std::size_t i = 0; i < plans.size(); ++i) {
     out += i > 0 ? ",\n  " : "\n  ";
     AddPlan(out, plans[i]);
   }
-  out += "],\n  \"findings\": [";
-  for (std::size_t i = 0; i < findings.size(); ++i) {
-    const LintFinding& finding = findings[i];
-    out += i > 0 ? ",\n    {" : "\n    {";
-    AddField(out, "code");
-    AddString(out, finding.Code);
-    AddField(out, "severity");
-    AddString(out, std::string(finding.Severity == LintSeverity::Error ? "error" : "warning"));
-    AddField(out, "file");
-    AddString(out, finding.File);
-    AddField(out, "line");
-    out += std::to_string(finding.Line);
-    AddField(out, "column");
-    out += std::to_string(finding.Column);
-    AddField(out, "message");
-    AddString(out, finding.Message);
-    out += '}';
-  }
-  out += "]}\n";
+  out += "],\n  ";
+  Objects(out, "findings", findings, [&](const LintFinding& finding) {
+    Text(out, "code", FromUtf8(finding.Code));
+    Text(out, "severity", finding.Severity == LintSeverity::Error ? u"error" : u"warning");
+    Text(out, "file", finding.File);
+    Number(out, "line", finding.Line);
+    Number(out, "column", finding.Column);
+    Text(out, "message", FromUtf8(finding.Message));
+  });
+  out += "}\n";
   return out;
 }
