@@ -35,6 +35,7 @@ LAYERS = {
                      "installer/texts", "xml", "sysinfo"],
     "planner/lint": ["installer/startup", "xml", "sysinfo"],
     "planner/profile": ["sysinfo/fake", "xml", "sysinfo"],
+    "planner/win32": ["sysinfo/win32", "sysinfo"],
 }
 # Layers that run on every platform: no Windows header, no file of a win32/ folder.
 PORTABLE = {"installer/startup", "installer/window/run", "installer/window/model", "installer/window/layout",

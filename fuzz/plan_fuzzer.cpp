@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   machine.AddFile(u"C:\\Korvel\\good\\setup.exe", "MZ");
 
   const std::vector<LintFinding> findings = LintOn(machine);
-  const Plan plan = PlanOn(machine, profile, false);
+  const Plan plan = PlanOn(machine, profile.Name, profile.Release, false);
   PlanText(plan);
   PlanJson(u"fuzzed", {plan}, findings);
   return 0;

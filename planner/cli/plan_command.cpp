@@ -18,12 +18,13 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: KorvelPlan [--profile FILE | --profiles DIR | --os RELEASE [--arch x86|x64|ia64] [--lang LCID]\n"
-    "                  [--wow64 0|1]] [--settings FILE] [--app-path PATH] [--silent] [--json] [--lint-only] TREE\n";
+    "                  [--wow64 0|1] | --this-machine] [--settings FILE] [--app-path PATH] [--silent] [--json]\n"
+    "                  [--lint-only] TREE\n";
 
 struct Options {
   std::u16string profileFile, profileFolder, release, arch = u"x64", language = u"1031", wow64, settingsFile;
   std::u16string appPath = u"C:\\Korvel\\", tree;
-  bool silent = false, json = false, lintOnly = false;
+  bool silent = false, json = false, lintOnly = false, thisMachine = false;
 };
 
 // The options, or nothing after telling err what is wrong.
@@ -48,6 +49,7 @@ std::optional<Options> Parse(const std::vector<std::u16string>& arguments, std::
     else if (argument == u"--silent") flag = &options.silent;
     else if (argument == u"--json") flag = &options.json;
     else if (argument == u"--lint-only") flag = &options.lintOnly;
+    else if (argument == u"--this-machine") flag = &options.thisMachine;
     if (flag) {
       *flag = true;
     } else if (value) {
@@ -62,8 +64,11 @@ std::optional<Options> Parse(const std::vector<std::u16string>& arguments, std::
     }
   }
   if (options.tree.empty()) return fail("no tree given");
-  const int machines = !options.profileFile.empty() + !options.profileFolder.empty() + !options.release.empty();
-  if (machines > 1 || (machines == 0 && !options.lintOnly)) return fail("give one of --profile, --profiles or --os");
+  const int machines = !options.profileFile.empty() + !options.profileFolder.empty() + !options.release.empty() +
+                       options.thisMachine;
+  if (machines > 1 || (machines == 0 && !options.lintOnly))
+    return fail("give one of --profile, --profiles, --os or --this-machine");
+  if (options.thisMachine && !options.settingsFile.empty()) return fail("--settings does not go with --this-machine");
   if (!options.wow64.empty() && options.wow64 != u"0" && options.wow64 != u"1") return fail("--wow64 takes 0 or 1");
   return options;
 }
@@ -121,9 +126,20 @@ int ExitCode(const std::vector<LintFinding>& findings) {
   return findings.empty() ? kPlanClean : kPlanWarnings;
 }
 
+// The tree's folder as a Windows path with a trailing backslash, for Korvel on this machine.
+std::u16string FolderPath(const fs::path& tree) {
+  std::error_code error;
+  std::u16string path = fs::absolute(tree, error).lexically_normal().u16string();
+  for (char16_t& c : path)
+    if (c == u'/') c = u'\\';
+  if (path.empty() || path.back() != u'\\') path += u'\\';
+  return path;
+}
+
 }  // namespace
 
-int RunPlanCommand(const std::vector<std::u16string>& arguments, std::string& out, std::string& err) {
+int RunPlanCommand(const std::vector<std::u16string>& arguments, std::string& out, std::string& err,
+                   const ThisMachineFactory& thisMachine) {
   const std::optional<Options> options = Parse(arguments, err);
   if (!options) return kPlanUsageError;
   try {
@@ -143,17 +159,27 @@ int RunPlanCommand(const std::vector<std::u16string>& arguments, std::string& ou
       return kPlanUsageError;
     }
 
-    std::vector<std::pair<std::u16string, MachineProfile>> machines;
-    if (!options->lintOnly) machines = Machines(*options);
-    request.Profile = machines.empty() ? MakeProfile(u"win7-sp1", u"x64", std::nullopt, 1031) : machines[0].second;
-    const std::vector<LintFinding> findings = LintPlanTree(request);
-
+    std::vector<LintFinding> findings;
     std::vector<Plan> plans;
     std::vector<std::u16string> columns;
-    for (auto& [column, profile] : machines) {
-      request.Profile = std::move(profile);
-      plans.push_back(MakePlan(request));
-      columns.push_back(column);
+    if (options->thisMachine) {
+      if (!thisMachine) {
+        err += "KorvelPlan: --this-machine plans only on Windows\n";
+        return kPlanUsageError;
+      }
+      const std::unique_ptr<Platform> machine = thisMachine(FolderPath(tree));
+      findings = LintOn(*machine);
+      if (!options->lintOnly) plans.push_back(PlanOn(*machine, u"this machine", u"", options->silent));
+    } else {
+      std::vector<std::pair<std::u16string, MachineProfile>> machines;
+      if (!options->lintOnly) machines = Machines(*options);
+      request.Profile = machines.empty() ? MakeProfile(u"win7-sp1", u"x64", std::nullopt, 1031) : machines[0].second;
+      findings = LintPlanTree(request);
+      for (auto& [column, profile] : machines) {
+        request.Profile = std::move(profile);
+        plans.push_back(MakePlan(request));
+        columns.push_back(column);
+      }
     }
 
     if (options->json) {

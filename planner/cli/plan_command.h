@@ -1,17 +1,26 @@
 // The command line of KorvelPlan:
 //
 //   KorvelPlan [--profile FILE | --profiles DIR | --os RELEASE [--arch ARCH] [--lang LCID]
-//              [--wow64 0|1]] [--settings FILE] [--app-path PATH] [--silent] [--json]
-//              [--lint-only] TREE
+//              [--wow64 0|1] | --this-machine] [--settings FILE] [--app-path PATH] [--silent]
+//              [--json] [--lint-only] TREE
 //
 // plans TREE for the machine a profile describes (with --profiles, for every "*.xml" profile of
 // DIR, in the order of their file names, and shows which machine gets which package), lints its
 // files, and writes the plan and the findings as text or, with --json, as one JSON document.
-// --lint-only lints without planning and needs no profile.
+// --lint-only lints without planning and needs no profile. --this-machine (on Windows) plans
+// for the machine KorvelPlan runs on, with Korvel in TREE.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+class Platform;
+
+// Makes the machine KorvelPlan runs on, with Korvel in appPath; none where there is no such
+// machine to ask (Linux).
+using ThisMachineFactory = std::function<std::unique_ptr<Platform>(const std::u16string& appPath)>;
 
 // Exit codes.
 inline constexpr int kPlanClean = 0;       // no finding
@@ -20,4 +29,5 @@ inline constexpr int kPlanErrors = 2;      // an error: a file that yields nothi
 inline constexpr int kPlanUsageError = 3;  // a usage or input error (told on the error text)
 
 // Runs the command with arguments (the program's name not included); out and err receive UTF-8.
-int RunPlanCommand(const std::vector<std::u16string>& arguments, std::string& out, std::string& err);
+int RunPlanCommand(const std::vector<std::u16string>& arguments, std::string& out, std::string& err,
+                   const ThisMachineFactory& thisMachine = {});

@@ -1,6 +1,5 @@
 #include "planner/plan/plan.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "installer/startup/file_search.h"
@@ -20,6 +19,7 @@
 #include "planner/profile/profile_machine.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/os_info.h"
+#include "sysinfo/paths.h"
 #include "sysinfo/startup_steps.h"
 
 namespace {
@@ -75,7 +75,12 @@ public:
   void ShowMainWindow() override { plan_.WindowShown = true; }
   void Terminate() override {}
   WindowRef LoadScreenWindow() override { return 0; }
-  std::u16string MessageText(const std::u16string& key) override { return MessageTable().TextOf(key); }
+  // StartUp asks for these texts only for the box it shows instead of the window.
+  std::u16string MessageText(const std::u16string& key) override {
+    const std::u16string text = MessageTable().TextOf(key);
+    if (key == u"msg_err_noelements") plan_.Message = text;
+    return text;
+  }
 
 private:
   SelectionLists& lists_;
@@ -174,27 +179,30 @@ public:
 
 Plan MakePlan(const PlanRequest& request) {
   ProfileMachine machine(request.Profile, request.Tree, request.AppPath, request.SettingsFile);
-  return PlanOn(machine, request.Profile, request.Silent);
+  return PlanOn(machine, request.Profile.Name, request.Profile.Release, request.Silent);
 }
 
-Plan PlanOn(ProfileMachine& machine, const MachineProfile& profile, bool silent) {
-  if (silent) machine.SetArguments({machine.AppPath() + u"Korvel.exe", u"/silent"});
+Plan PlanOn(Platform& machine, const std::u16string& name, const std::u16string& release, bool silent) {
   ScopedPlatform scoped(machine);
   KorvelModules modules;
+  if (silent) RunOptions.SilentMode = true;
 
   Plan plan;
-  plan.ProfileName = profile.Name;
-  plan.Release = profile.Release;
+  plan.ProfileName = name;
+  plan.Release = release;
   plan.ReferenceVersion = CurrentOS().Version.ToString();
   plan.Architecture = CurrentOS().ArchName();
   plan.Wow64 = machine.IsWow64();
   plan.Language = static_cast<std::uint32_t>(UserLanguage().LanguageID);
   plan.AppPath = AppStartPath();
   if (SettingsElement() != nullptr) {
-    // The first candidate that holds a node is the one read: the last one opened.
+    // The candidates in Korvel's order: the first that holds a node is the one it reads.
     for (const std::u16string& candidate : SettingsCandidates()) {
-      if (std::find(machine.Opened.begin(), machine.Opened.end(), candidate) != machine.Opened.end())
+      TXMLFile document;
+      if (LoadSettingsDocument(document, {candidate})) {
         plan.SettingsFile = candidate;
+        break;
+      }
     }
   }
 
@@ -214,7 +222,6 @@ Plan PlanOn(ProfileMachine& machine, const MachineProfile& profile, bool silent)
 
   plan.MainRows = Rows(lists.InstallList);
   plan.DetailRows = Rows(lists.InstallListDetail);
-  if (!machine.Messages.empty()) plan.Message = machine.Messages.back().Text;
   plan.CountdownSeconds = RunOptions.CountdownSeconds;
   plan.CountdownRunning = countdown.Enabled();
   if (plan.WindowShown) {
@@ -234,10 +241,11 @@ std::vector<LintFinding> LintPlanTree(const PlanRequest& request) {
   return LintOn(machine);
 }
 
-std::vector<LintFinding> LintOn(ProfileMachine& machine) {
+std::vector<LintFinding> LintOn(Platform& machine) {
   ScopedPlatform scoped(machine);
+  InitAppStartPath();
   std::vector<std::u16string> packages, translations;
-  FindFiles(machine.AppPath(), true, packages, u"package.xml");
-  FindFiles(machine.AppPath() + u"translation", false, translations, u"*.xml");
-  return LintTree(machine.AppPath(), packages, translations);
+  FindFiles(AppStartPath(), true, packages, u"package.xml");
+  FindFiles(AppStartPath() + u"translation", false, translations, u"*.xml");
+  return LintTree(AppStartPath(), packages, translations);
 }

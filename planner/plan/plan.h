@@ -53,16 +53,19 @@ struct PlanRequest {
   bool Silent = false;                     // as with /silent
 };
 
+class Platform;
 class ProfileMachine;
 
 // Plans the tree. Korvel's process-wide state (options, system description, message table,
 // settings) is set up for the plan and released after it, so plans may follow one another.
 // Raises KorvelError when the tree cannot be planned at all.
 Plan MakePlan(const PlanRequest& request);
-// The same on a machine already made for profile (a tree in memory, say); silent as with /silent.
-Plan PlanOn(ProfileMachine& machine, const MachineProfile& profile, bool silent);
+// The same on a machine already made (a profile's with its tree in memory, or the real system),
+// named name and release in the plan; silent as with /silent. Korvel's program file is the one
+// the machine reports.
+Plan PlanOn(Platform& machine, const std::u16string& name, const std::u16string& release, bool silent);
 
 // The lint findings of the request's tree: its package files as Korvel finds them and the
 // translation files it would try, read as on the request's machine.
 std::vector<LintFinding> LintPlanTree(const PlanRequest& request);
-std::vector<LintFinding> LintOn(ProfileMachine& machine);
+std::vector<LintFinding> LintOn(Platform& machine);

@@ -166,17 +166,12 @@ bool ProfileMachine::FileExists(const std::u16string& path) {
 
 std::unique_ptr<ReadStream> ProfileMachine::OpenRead(const std::u16string& path) {
   const std::optional<fs::path> disk = DiskPath(path);
-  if (!disk) {
-    std::unique_ptr<ReadStream> stream = FakePlatform::OpenRead(path);
-    Opened.push_back(path);
-    return stream;
-  }
+  if (!disk) return FakePlatform::OpenRead(path);
   std::error_code error;
   const std::uintmax_t size = fs::is_regular_file(*disk, error) ? fs::file_size(*disk, error) : 0;
   std::ifstream file(*disk, std::ios::binary);
   if (error || !file || !fs::is_regular_file(*disk, error))
     throw EFOpenError(u"Datei " + path + u" kann nicht geöffnet werden. ");
-  Opened.push_back(path);
   return std::make_unique<DiskStream>(std::move(file), size);
 }
 

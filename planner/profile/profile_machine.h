@@ -29,7 +29,6 @@ public:
                  std::filesystem::path settingsFile = {});
 
   const std::u16string& AppPath() const { return appPath_; }
-  std::vector<std::u16string> Opened;  // every path opened for reading, in order, as asked for
   // The disk path that path names below appPath, whether or not it exists; nothing for a path
   // elsewhere, or one that leaves the tree through "..".
   std::optional<std::filesystem::path> DiskPath(const std::u16string& path);

@@ -20,8 +20,8 @@ TEST(PlanCommand, RefusesWhatItCannotDo) {
     std::string error;
   } rows[] = {
       {Args({}), "no tree given"},
-      {Args({root}), "give one of --profile, --profiles or --os"},
-      {Args({"--os", "win7", "--profile", "p.xml", root}), "give one of --profile, --profiles or --os"},
+      {Args({root}), "give one of --profile, --profiles, --os or --this-machine"},
+      {Args({"--os", "win7", "--profile", "p.xml", root}), "give one of --profile, --profiles, --os or --this-machine"},
       {Args({"--os", "win7", root, root}), "more than one tree"},
       {Args({"--os", "win7", "--frobnicate", root}), "unknown option --frobnicate"},
       {Args({"--os", "win7", root, "--arch"}), "--arch needs a value"},
@@ -31,6 +31,9 @@ TEST(PlanCommand, RefusesWhatItCannotDo) {
       {Args({"--os", "win7", root + "/none"}), "is no folder"},
       {Args({"--profile", root + "/none.xml", root}), "none.xml: the file cannot be read"},
       {Args({"--os", "win7", "--settings", root + "/none.xml", root}), "cannot be read"},
+      {Args({"--this-machine", "--os", "win7", root}), "give one of --profile, --profiles, --os or --this-machine"},
+      {Args({"--this-machine", "--settings", "s.xml", root}), "--settings does not go with --this-machine"},
+      {Args({"--this-machine", root}), "--this-machine plans only on Windows"},
   };
   for (const auto& row : rows) {
     std::string out, err;

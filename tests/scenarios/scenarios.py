@@ -656,11 +656,15 @@ def scenario_wow64_native_system_files_and_no_late_library_loads(build, work, di
     expect(not late, "libraries loaded after redirection went off:\n" + "\n".join(late[:20]))
 
 
-def _plan(m, profile_xml):
-    """KorvelPlan's JSON plan of C:\\korvel for the machine profile_xml describes, run in m's prefix."""
-    write_text(m.file("C:\\plan-profile.xml"), profile_xml)
-    result = m.wine(os.path.join(m.build, "planner", "KorvelPlan.exe"), "--json", "--profile", r"C:\plan-profile.xml",
-                    "--app-path", r"C:\korvel", r"C:\korvel", timeout=300)
+def _plan(m, profile_xml=None):
+    """KorvelPlan's JSON plan of C:\\korvel for the machine profile_xml describes, or without one
+    for the prefix itself (--this-machine), run in m's prefix."""
+    if profile_xml is None:
+        machine = ["--this-machine"]
+    else:
+        write_text(m.file("C:\\plan-profile.xml"), profile_xml)
+        machine = ["--profile", r"C:\plan-profile.xml", "--app-path", r"C:\korvel"]
+    result = m.wine(os.path.join(m.build, "planner", "KorvelPlan.exe"), "--json", *machine, r"C:\korvel", timeout=300)
     expect(result.returncode in (0, 1), f"KorvelPlan ended with {result.returncode}: {result.stderr[-600:]!r}")
     plans = json.loads(result.stdout.decode("utf-8"))["plans"]
     expect(len(plans) == 1, f"{len(plans)} plans")
@@ -734,6 +738,19 @@ def scenario_plan_matches_korvel_on_checks(build, work, display):
     expect(left_out == ["b", "c", "g"], f"the plan leaves out {plan['notOffered']}")
     # "10;" sorts before "100;" on Windows: the run's order shows whether the plan sorts alike.
     expect([row["id"] for row in plan["detailRows"]][:2] == ["i", "a"], f"the plan's order {plan['detailRows']}")
+    # Asked of the prefix itself, KorvelPlan plans the same, and leaves the registry as it is.
+    dw = r"HKLM\Software\Microsoft\PCHealth\ErrorReporting\DW"
+    m.reg_add(dw, "DWNoFileCollection", 1)
+    m.settle()
+    here = _plan(m)
+    m.settle()
+    code, _ = m.reg_query(dw)
+    expect(code == 0, "KorvelPlan --this-machine deleted the error-reporting key")
+    for key in ("detailRows", "run", "notOffered"):
+        # Wine's %windir% is "C:\windows", the profile's "C:\Windows".
+        same = json.dumps(here[key]).lower() == json.dumps(plan[key]).lower()
+        expect(same, f"--this-machine plans {key}\n{here[key]}\nthe profile\n{plan[key]}")
+    expect(here["machine"]["referenceVersion"] == "6.1.7601.17514", f"this machine is {here['machine']}")
     _compare_plan_with_run(m, plan)
 
 
