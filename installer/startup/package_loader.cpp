@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -76,6 +78,25 @@ std::u16string Spliced(const std::u16string& text, const std::vector<std::size_t
   return out;
 }
 
+// A pattern "%name%" whose name holds no '%': wherever it occurs, it is the whole token that
+// begins at its first '%' and ends at the next one.
+bool IsToken(const std::u16string& pattern) {
+  return pattern.size() >= 2 && pattern.front() == u'%' && pattern.back() == u'%' &&
+         pattern.find(u'%', 1) == pattern.size() - 1;
+}
+
+// The tokens of text: from each '%' to the next '%', both included.
+void GatherTokens(const std::u16string& text, std::unordered_set<std::u16string_view>& tokens) {
+  tokens.clear();
+  const std::u16string_view view(text);
+  for (std::size_t at = view.find(u'%'); at != std::u16string_view::npos;) {
+    const std::size_t next = view.find(u'%', at + 1);
+    if (next == std::u16string_view::npos) break;
+    tokens.insert(view.substr(at, next - at + 1));
+    at = next;
+  }
+}
+
 }  // namespace
 
 std::optional<std::u16string> ReplaceIgnoringCase(const std::u16string& text, const std::u16string& pattern,
@@ -105,6 +126,11 @@ std::optional<std::u16string> ReplaceAllIgnoringCase(
   // The system lowers each code unit on its own, so the lowered text of a stage's result is made
   // of the lowered pieces it kept and the lowered replacements: the text is lowered only once.
   std::u16string lowered = platform.LowerCase(text);
+  // A package may declare thousands of variables: a stage whose pattern is a token that the text
+  // does not hold is passed over without a search. The tokens are gathered again only after a
+  // stage has changed the text.
+  std::unordered_set<std::u16string_view> tokens;
+  bool tokensGathered = false;
   for (std::size_t i = 0; i < replacements.size(); ++i) {
     const auto& [pattern, replacement] = replacements[i];
     const std::u16string needle = platform.LowerCase(pattern);
@@ -120,11 +146,20 @@ std::optional<std::u16string> ReplaceAllIgnoringCase(
       }
       return text;
     }
+    if (IsToken(needle)) {
+      if (!tokensGathered) GatherTokens(lowered, tokens);
+      tokensGathered = true;
+      if (tokens.count(needle) == 0) {
+        if (text.size() > limit) return std::nullopt;
+        continue;
+      }
+    }
     const std::vector<std::size_t> at = Occurrences(lowered, needle);  // none for an empty pattern
     if (!FitsLimit(text.size(), at.size(), pattern.size(), replacement.size(), limit)) return std::nullopt;
     if (at.empty()) continue;
     text = Spliced(text, at, pattern.size(), replacement);
     lowered = Spliced(lowered, at, pattern.size(), loweredReplacement);
+    tokensGathered = false;
   }
   if (text.size() > limit) return std::nullopt;
   return text;

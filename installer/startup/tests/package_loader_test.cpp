@@ -134,6 +134,39 @@ TEST(ReplaceAllIgnoringCase, GivesWhatTheStagesGiveOneAfterAnother) {
   }
 }
 
+// Many stages over texts rich in '%': the stages passed over for a token the text does not hold
+// must give what the stages give one after another.
+TEST(ReplaceAllIgnoringCase, PassesOverOnlyStagesThatCannotMatch) {
+  FakePlatform machine;
+  ScopedPlatform scoped(machine);
+  const std::u16string alphabet = u"%aAb";
+  const std::vector<std::u16string> patterns{u"%a%", u"%b%", u"%%", u"%ab%", u"%A%b", u"a%", u"%"};
+  const std::vector<std::u16string> replacements{u"%b%", u"", u"%a%%", u"x%", u"%ab%", u"b"};
+  std::uint32_t seed = 12345;
+  const auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::u16string text;
+    for (std::uint32_t k = next(12); k > 0; --k) text += alphabet[next(4)];
+    std::vector<std::pair<std::u16string, std::u16string>> stages;
+    for (std::uint32_t k = next(6); k > 0; --k)
+      stages.emplace_back(patterns[next(static_cast<std::uint32_t>(patterns.size()))],
+                          replacements[next(static_cast<std::uint32_t>(replacements.size()))]);
+    const std::size_t limit = 6 + next(30);
+    std::optional<std::u16string> oneByOne = text;
+    for (const auto& [pattern, replacement] : stages)
+      if (oneByOne) oneByOne = ReplaceIgnoringCase(*oneByOne, pattern, replacement, limit);
+    if (oneByOne && oneByOne->size() > limit) oneByOne.reset();  // also without any stage
+    const std::optional<std::u16string> got = ReplaceAllIgnoringCase(text, stages, limit);
+    ASSERT_EQ(got.has_value(), oneByOne.has_value()) << ToUtf8(text) << ", limit " << limit;
+    if (got) {
+      ASSERT_EQ(ToUtf8(*got), ToUtf8(*oneByOne)) << ToUtf8(text);
+    }
+  }
+}
+
 TEST(PackageTextLimit, IsAFixedMinimumOrAMultipleOfTheFile) {
   const struct {
     std::size_t length, expected;
