@@ -307,3 +307,6 @@ public:
 // odd byte of UTF-16 become U+FFFD. An encoding named inside the text plays no part. Open and
 // read errors of an existing file propagate (EFOpenError, EReadError).
 std::u16string ReadTextFile(const std::u16string& fileName);
+// The text of a file's bytes, decoded as ReadTextFile decodes them (the ANSI code page is the
+// installed platform's).
+std::u16string DecodeTextFile(const std::string& bytes);

@@ -53,6 +53,10 @@ std::u16string ReadTextFile(const std::u16string& fileName) {
     if (!Platform::Current().FileExists(fileName)) return {};
     throw;
   }
+  return DecodeTextFile(bytes);
+}
+
+std::u16string DecodeTextFile(const std::string& bytes) {
   if (StartsWith(bytes, "\xFF\xFE", 2)) return DecodeUtf16(bytes, 2, false);
   if (StartsWith(bytes, "\xFE\xFF", 2)) return DecodeUtf16(bytes, 2, true);
   if (StartsWith(bytes, "\xEF\xBB\xBF", 3)) return FromUtf8(bytes.substr(3));

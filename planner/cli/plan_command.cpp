@@ -73,18 +73,12 @@ std::optional<Options> Parse(const std::vector<std::u16string>& arguments, std::
   return options;
 }
 
-MachineProfile ReadProfileFile(const fs::path& file) {
-  const std::optional<std::string> bytes = ReadDiskFile(file);
-  if (!bytes) throw KorvelError(u"EProfileError", file.u16string() + u": the file cannot be read");
-  return ParseProfile(DecodeProfileText(*bytes), file.u16string());
-}
-
 // The machines to plan for, each with its column heading.
 std::vector<std::pair<std::u16string, MachineProfile>> Machines(const Options& options) {
   std::vector<std::pair<std::u16string, MachineProfile>> machines;
   if (!options.profileFile.empty()) {
     const fs::path file(options.profileFile);
-    machines.emplace_back(file.stem().u16string(), ReadProfileFile(file));
+    machines.emplace_back(file.stem().u16string(), ReadProfile(file));
   } else if (!options.profileFolder.empty()) {
     std::vector<fs::path> files;
     std::error_code error;
@@ -96,7 +90,7 @@ std::vector<std::pair<std::u16string, MachineProfile>> Machines(const Options& o
     if (error) throw KorvelError(u"EProfileError", options.profileFolder + u": the folder cannot be read");
     if (files.empty()) throw KorvelError(u"EProfileError", options.profileFolder + u": no profile (*.xml) in it");
     std::sort(files.begin(), files.end());
-    for (const fs::path& file : files) machines.emplace_back(file.stem().u16string(), ReadProfileFile(file));
+    for (const fs::path& file : files) machines.emplace_back(file.stem().u16string(), ReadProfile(file));
   } else {
     const std::optional<std::int32_t> language = ParseInteger(options.language, HexNumbers::SignedValue);
     if (!language || *language < 0)

@@ -27,7 +27,7 @@ std::optional<FileContent> Read(const std::u16string& file) {
       if (got == 0) break;
       content.Bytes.append(buffer, got);
     }
-    content.Text = ReadTextFile(file);
+    content.Text = DecodeTextFile(content.Bytes);
   } catch (const KorvelError&) {
     return std::nullopt;  // locked or unreadable: Korvel skips it too
   }

@@ -7,6 +7,7 @@
 
 #include "sysinfo/errors.h"
 #include "sysinfo/integer_text.h"
+#include "xml/XMLLibLite.h"
 
 namespace fs = std::filesystem;
 
@@ -61,23 +62,13 @@ std::optional<std::array<std::uint8_t, 16>> DigestOf(const std::u16string& hex) 
 
 }  // namespace
 
-std::optional<std::string> ReadDiskFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-std::u16string DecodeProfileText(const std::string& bytes) {
-  if (bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0)) {
-    const bool big = bytes[0] == '\xFE';
-    std::u16string out;
-    for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-      const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
-      out += static_cast<char16_t>(big ? (a << 8) | b : (b << 8) | a);
-    }
-    return out;
-  }
-  return FromUtf8(bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? bytes.substr(3) : bytes);
+MachineProfile ReadProfile(const fs::path& file) {
+  std::ifstream stream(file, std::ios::binary);
+  if (!stream) throw KorvelError(u"EProfileError", file.u16string() + u": the file cannot be read");
+  const std::string bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+  FakePlatform western;
+  ScopedPlatform scoped(western);
+  return ParseProfile(DecodeTextFile(bytes), file.u16string());
 }
 
 void DescribeMachine(FakePlatform& machine, const MachineProfile& profile, const std::u16string& appPath) {

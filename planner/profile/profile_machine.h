@@ -47,7 +47,7 @@ private:
   std::vector<std::pair<std::u16string, std::array<std::uint8_t, 16>>> digests_;  // lowered path, digest
 };
 
-// Reads a whole disk file; nothing when it cannot be read.
-std::optional<std::string> ReadDiskFile(const std::filesystem::path& path);
-// Text of a file's bytes: UTF-16 by its byte-order mark, otherwise UTF-8 (a mark skipped).
-std::u16string DecodeProfileText(const std::string& bytes);
+// Reads the profile in a disk file, decoded as Korvel decodes its files (by byte-order mark, in a
+// western ANSI code page without one). Raises KorvelError ("EProfileError") when the file cannot
+// be read and as ParseProfile does.
+MachineProfile ReadProfile(const std::filesystem::path& file);
