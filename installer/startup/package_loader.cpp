@@ -12,6 +12,7 @@
 #include "installer/startup/load_trace.h"
 #include "installer/startup/tree_listing.h"
 #include "installer/window/model/selection_rules.h"
+#include "sysinfo/ascii_case.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/os_info.h"
 #include "sysinfo/paths.h"
@@ -25,13 +26,6 @@ std::size_t PackageTextLimit(std::size_t sourceLength) {
 }
 
 namespace {
-
-// ASCII letters lowered, for a system mapping that would change lengths.
-std::u16string AsciiLowered(std::u16string s) {
-  for (char16_t& c : s)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return s;
-}
 
 // Where lowered holds needle, left to right, one occurrence ending before the next begins.
 // Horspool's search: the unit under the needle's last place tells how far the needle may move.
@@ -147,8 +141,10 @@ std::optional<std::u16string> ReplaceAllIgnoringCase(
       return text;
     }
     if (IsToken(needle)) {
-      if (!tokensGathered) GatherTokens(lowered, tokens);
-      tokensGathered = true;
+      if (!tokensGathered) {
+        GatherTokens(lowered, tokens);
+        tokensGathered = true;
+      }
       if (tokens.count(needle) == 0) {
         if (text.size() > limit) return std::nullopt;
         continue;

@@ -1,5 +1,6 @@
 #include "installer/startup/run_options.h"
 
+#include "sysinfo/ascii_case.h"
 #include "sysinfo/integer_text.h"
 #include "sysinfo/paths.h"
 
@@ -7,10 +8,7 @@ TRunOptions RunOptions;
 
 void ReadSwitches(const std::vector<std::u16string>& arguments, TRunOptions& options) {
   for (const std::u16string& argument : arguments) {
-    std::u16string lowered = argument;
-    for (char16_t& c : lowered)
-      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-    lowered = TrimText(lowered);
+    const std::u16string lowered = TrimText(AsciiLowered(argument));
     if (lowered == u"/debug") options.DebugMode = true;
     if (lowered == u"/silent") options.SilentMode = true;
   }

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
+#include "sysinfo/ascii_case.h"
+
 namespace {
 
 bool IsAscii(const std::u16string& text) {
   return std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
-}
-
-void LowerAscii(std::u16string& text) {
-  for (char16_t& c : text)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
 }
 
 // A part of a path that the file system matches against the listed names as it stands: no
@@ -28,20 +25,14 @@ void TreeListing::Record(const std::u16string& directory, const std::vector<Dire
   // ours: such a directory is not recorded, so nothing below it is ever answered here.
   for (const DirectoryEntry& entry : entries)
     if (!IsAscii(entry.Name)) return;
-  std::u16string key = directory;
-  LowerAscii(key);
-  for (const DirectoryEntry& entry : entries) {
-    std::u16string name = key + entry.Name;
-    LowerAscii(name);
-    entries_.insert(std::move(name));
-  }
+  std::u16string key = AsciiLowered(directory);
+  for (const DirectoryEntry& entry : entries) entries_.insert(key + AsciiLowered(entry.Name));
   directories_.insert(std::move(key));
 }
 
 bool TreeListing::CertainlyMissing(const std::u16string& path) const {
   if (directories_.empty()) return false;
-  std::u16string lowered = path;
-  LowerAscii(lowered);
+  const std::u16string lowered = AsciiLowered(path);
   // Every remaining part must be plain, so that the path means what its letters say.
   std::size_t split = lowered.size();
   for (std::size_t slash = lowered.rfind(u'\\'); slash != std::u16string::npos && slash > 0;

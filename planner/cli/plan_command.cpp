@@ -9,6 +9,7 @@
 #include "planner/plan/plan_matrix.h"
 #include "planner/plan/plan_text.h"
 #include "planner/profile/profile_machine.h"
+#include "sysinfo/ascii_case.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/integer_text.h"
 
@@ -83,9 +84,7 @@ std::vector<std::pair<std::u16string, MachineProfile>> Machines(const Options& o
     std::vector<fs::path> files;
     std::error_code error;
     for (fs::directory_iterator it(fs::path(options.profileFolder), error), end; !error && it != end; it.increment(error)) {
-      std::u16string extension = it->path().extension().u16string();
-      for (char16_t& c : extension) c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
-      if (extension == u".xml") files.push_back(it->path());
+      if (AsciiLowered(it->path().extension().u16string()) == u".xml") files.push_back(it->path());
     }
     if (error) throw KorvelError(u"EProfileError", options.profileFolder + u": the folder cannot be read");
     if (files.empty()) throw KorvelError(u"EProfileError", options.profileFolder + u": no profile (*.xml) in it");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "installer/window/run/error_code_hex.h"
+#include "sysinfo/ascii_case.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/paths.h"
 #include "sysinfo/platform.h"
@@ -18,8 +19,6 @@ std::u16string Decimal(std::uint32_t value) {
   } while (value != 0);
   return text;
 }
-
-char16_t AsciiLower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
 
 // The extension of the last component of path, dot included; empty when it has no dot.
 std::u16string Extension(const std::u16string& path) {
