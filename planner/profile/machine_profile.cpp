@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "sysinfo/ascii_case.h"
 #include "sysinfo/errors.h"
+#include "sysinfo/fake/fake_platform.h"
 #include "sysinfo/integer_text.h"
 #include "sysinfo/os_info.h"
 #include "xml/XMLLibLite.h"
@@ -10,12 +12,6 @@
 namespace {
 
 constexpr std::uint32_t kWorkstation = 1, kServer = 3;
-
-std::u16string AsciiLower(std::u16string text) {
-  for (char16_t& c : text)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return text;
-}
 
 [[noreturn]] void Fail(const std::u16string& fileName, const std::u16string& what) {
   throw KorvelError(u"EProfileError", (fileName.empty() ? u"" : fileName + u": ") + what);
@@ -27,34 +23,10 @@ bool IsHexDigest(const std::u16string& text) {
          });
 }
 
-// Replaces %name% by the profile's value of name (without regard to case); unknown names stay.
-std::u16string Expanded(const std::u16string& text, const MachineProfile& profile) {
-  std::u16string out;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const std::size_t open = text.find(u'%', i);
-    const std::size_t close = open == std::u16string::npos ? open : text.find(u'%', open + 1);
-    if (close == std::u16string::npos) break;
-    out.append(text, i, open - i);
-    const std::u16string name = AsciiLower(text.substr(open + 1, close - open - 1));
-    const auto found = std::find_if(profile.Environment.begin(), profile.Environment.end(),
-                                    [&](const auto& variable) { return AsciiLower(variable.first) == name; });
-    if (found == profile.Environment.end()) {
-      out.append(text, open, close - open);  // the closing % may open the next name
-      i = close;
-    } else {
-      out += found->second;
-      i = close + 1;
-    }
-  }
-  out.append(text, std::min(i, text.size()), std::u16string::npos);
-  return out;
-}
-
 void SetVariable(MachineProfile& profile, const std::u16string& name, const std::u16string& value) {
-  const std::u16string key = AsciiLower(name);
+  const std::u16string key = AsciiLowered(name);
   for (auto& variable : profile.Environment) {
-    if (AsciiLower(variable.first) == key) {
+    if (AsciiLowered(variable.first) == key) {
       variable.second = value;
       return;
     }
@@ -109,14 +81,14 @@ const std::vector<ReleaseRow>& Releases() {
 }
 
 std::optional<SystemVersion> ReleaseVersion(const std::u16string& name) {
-  const std::u16string key = AsciiLower(name);
+  const std::u16string key = AsciiLowered(name);
   for (const ReleaseRow& row : Releases())
     if (key == row.Name) return row.Version;
   return std::nullopt;
 }
 
 std::optional<std::uint8_t> ArchitectureCode(const std::u16string& name) {
-  const std::u16string key = AsciiLower(name);
+  const std::u16string key = AsciiLowered(name);
   if (key == u"x86") return 0;
   if (key == u"ia64") return 6;
   if (key == u"x64") return 9;
@@ -130,8 +102,8 @@ MachineProfile MakeProfile(const std::u16string& release, const std::u16string& 
   if (!version) Fail({}, u"unknown release \"" + release + u"\"");
   const std::optional<std::uint8_t> code = ArchitectureCode(architecture);
   if (!code) Fail({}, u"unknown architecture \"" + architecture + u"\" (x86, x64 or ia64)");
-  profile.Name = AsciiLower(release) + u" " + AsciiLower(architecture);
-  profile.Release = AsciiLower(release);
+  profile.Name = AsciiLowered(release) + u" " + AsciiLowered(architecture);
+  profile.Release = AsciiLowered(release);
   profile.Version = *version;
   profile.Architecture = *code;
   profile.Wow64 = *code != 0 && wow64.value_or(true);
@@ -151,7 +123,7 @@ MachineProfile ParseProfile(const std::u16string& text, const std::u16string& fi
   TXMLFile document;
   document.LoadFromText(text);
   TXMLNode* root = document.Document.Children.Get(0);
-  if (root == nullptr || AsciiLower(root->Name) != u"profile")
+  if (root == nullptr || AsciiLowered(root->Name) != u"profile")
     Fail(fileName, u"the first element is not \"profile\" (nothing may stand before it)");
   TXMLAttributeList& a = root->Attributes;
   const std::u16string wow64 = a.ValueOf(u"wow64", u"");
@@ -168,25 +140,29 @@ MachineProfile ParseProfile(const std::u16string& text, const std::u16string& fi
   profile.Name = a.ValueOf(u"name", profile.Name);
   for (int i = 0; i < root->ChildCount(); ++i) {
     TXMLNode* child = root->Children.Get(i);
-    const std::u16string name = AsciiLower(child->Name);
+    const std::u16string name = AsciiLowered(child->Name);
     TXMLAttributeList& c = child->Attributes;
     if (name == u"environment") {
       SetVariable(profile, c.ValueOf(u"name", u""), c.ValueOf(u"value", u""));
     }
   }
-  // Files and folders after the whole environment, so that their paths may use any variable.
+  // Files and folders after the whole environment, so that their paths may use any variable;
+  // expanded as the machine will expand them.
+  FakePlatform machine;
+  for (const auto& [name, value] : profile.Environment) machine.SetEnvironment(name, value);
+  const auto expanded = [&machine](const std::u16string& path) { return machine.ExpandVariables(path); };
   for (int i = 0; i < root->ChildCount(); ++i) {
     TXMLNode* child = root->Children.Get(i);
-    const std::u16string name = AsciiLower(child->Name);
+    const std::u16string name = AsciiLowered(child->Name);
     TXMLAttributeList& c = child->Attributes;
     if (name == u"file") {
-      ProfileFile file{Expanded(c.ValueOf(u"path", u""), profile), c.ValueOf(u"version", u""), c.ValueOf(u"md5", u"")};
+      ProfileFile file{expanded(c.ValueOf(u"path", u"")), c.ValueOf(u"version", u""), c.ValueOf(u"md5", u"")};
       if (file.Path.empty()) Fail(fileName, u"a file element without path");
       if (!file.MD5.empty() && !IsHexDigest(file.MD5))
         Fail(fileName, u"md5 \"" + file.MD5 + u"\" of " + file.Path + u" is not 32 hexadecimal digits");
       profile.Files.push_back(std::move(file));
     } else if (name == u"folder") {
-      const std::u16string path = Expanded(c.ValueOf(u"path", u""), profile);
+      const std::u16string path = expanded(c.ValueOf(u"path", u""));
       if (path.empty()) Fail(fileName, u"a folder element without path");
       profile.Folders.push_back(path);
     }
