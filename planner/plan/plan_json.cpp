@@ -1,90 +1,16 @@
 #include "planner/plan/plan_json.h"
 
-#include <cstdio>
-
 #include "sysinfo/errors.h"
+#include "sysinfo/json_text.h"
 
 namespace {
 
-void AddString(std::string& out, const std::string& utf8) {
-  out += '"';
-  for (const char c : utf8) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-          out += escaped;
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
-
-void AddString(std::string& out, const std::u16string& text) { AddString(out, ToUtf8(text)); }
-
-// A text, or null when it is empty.
-void AddOptional(std::string& out, const std::u16string& text) {
-  if (text.empty()) out += "null";
-  else AddString(out, text);
-}
-
-void AddField(std::string& out, const char* name) {
-  if (out.back() != '{' && out.back() != ' ') out += ", ";
-  out += '"';
-  out += name;
-  out += "\": ";
-}
-
-void Text(std::string& out, const char* name, const std::u16string& value) {
-  AddField(out, name);
-  AddString(out, value);
-}
-
-void TextOrNull(std::string& out, const char* name, const std::u16string& value) {
-  AddField(out, name);
-  AddOptional(out, value);
-}
-
-void Flag(std::string& out, const char* name, bool value) {
-  AddField(out, name);
-  out += value ? "true" : "false";
-}
-
-void Number(std::string& out, const char* name, long long value) {
-  AddField(out, name);
-  out += std::to_string(value);
-}
-
-void Texts(std::string& out, const char* name, const std::vector<std::u16string>& texts) {
-  AddField(out, name);
-  out += '[';
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    if (i > 0) out += ", ";
-    AddString(out, texts[i]);
-  }
-  out += ']';
-}
-
-// A list of objects, one per line, each written by add.
-template <typename Item, typename Add>
-void Objects(std::string& out, const char* name, const std::vector<Item>& items, Add add) {
-  AddField(out, name);
-  out += '[';
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    out += i > 0 ? ",\n      {" : "\n      {";
-    add(items[i]);
-    out += '}';
-  }
-  out += ']';
-}
+using json::Flag;
+using json::Number;
+using json::Objects;
+using json::Text;
+using json::TextOrNull;
+using json::Texts;
 
 void Rows(std::string& out, const char* name, const std::vector<PlanRow>& rows) {
   Objects(out, name, rows, [&](const PlanRow& row) {
