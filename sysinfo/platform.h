@@ -138,6 +138,11 @@ public:
   // Creates or empties a file for reading and writing, shared with no one. Raises EFCreateError
   // with the message "Datei <path> kann nicht erstellt werden. <system text>" when that fails.
   virtual std::unique_ptr<WriteStream> CreateForWriting(const std::u16string& path) = 0;
+  // Gives the file from the name to in one step, replacing a file of that name that no one holds
+  // open (MoveFileExW, replacing, written through). Empty when done, else the system's reason.
+  virtual std::u16string RenameReplacing(const std::u16string& from, const std::u16string& to) = 0;
+  // Deletes a file; nothing is reported.
+  virtual void RemoveFile(const std::u16string& path) = 0;
 
   // ---- Environment and process ----
   // ExpandEnvironmentStringsW into a 32768-unit buffer, without the NUL, untrimmed. Undefined

@@ -18,6 +18,10 @@ public:
   std::vector<std::u16string> CommandLineArguments() override { return {ModuleFileName()}; }
   void MakeDirectory(const std::u16string&) override {}
   std::unique_ptr<WriteStream> CreateForWriting(const std::u16string& path) override;
+  std::u16string RenameReplacing(const std::u16string&, const std::u16string&) override {
+    return u"planning writes nothing";
+  }
+  void RemoveFile(const std::u16string&) override {}
   ProcessStart StartProcess(const std::u16string&, const std::u16string&, std::uint32_t, std::uint16_t) override;
   void DeleteMachineKeyTree(const std::u16string&) override {}
   bool WriteMachineInteger(const std::u16string&, const std::u16string&, std::int32_t) override { return true; }

@@ -284,6 +284,30 @@ std::unique_ptr<WriteStream> FakePlatform::CreateForWriting(const std::u16string
   return std::make_unique<FileWriter>(*this, key);
 }
 
+std::u16string FakePlatform::RenameReplacing(const std::u16string& from, const std::u16string& to) {
+  const std::u16string source = Resolve(Key(from));
+  const std::u16string target = Resolve(Key(to));
+  const auto it = nodes_.find(source);
+  const auto up = nodes_.find(ParentOf(target));
+  const auto existing = nodes_.find(target);
+  if (it == nodes_.end() || it->second->IsDirectory) return u"Das System kann die angegebene Datei nicht finden";
+  if (up == nodes_.end() || !up->second->IsDirectory) return u"Das System kann den angegebenen Pfad nicht finden";
+  if (existing != nodes_.end() && (existing->second->IsDirectory || existing->second->LockedForWriting)) {
+    return u"Zugriff verweigert";
+  }
+  if (source == target) return {};
+  Node moved = *it->second;
+  moved.Name = LastComponent(to);
+  nodes_.erase(it);
+  Slot(target) = std::move(moved);
+  return {};
+}
+
+void FakePlatform::RemoveFile(const std::u16string& path) {
+  const auto it = nodes_.find(Resolve(Key(path)));
+  if (it != nodes_.end() && !it->second->IsDirectory && !it->second->LockedForWriting) nodes_.erase(it);
+}
+
 namespace {
 
 class FakeProcess : public StartedProcess {

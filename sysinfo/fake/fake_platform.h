@@ -85,6 +85,8 @@ public:
   void MakeDirectory(const std::u16string& path) override;
   bool FileInUse(const std::u16string& path) override;
   std::unique_ptr<WriteStream> CreateForWriting(const std::u16string& path) override;
+  std::u16string RenameReplacing(const std::u16string& from, const std::u16string& to) override;
+  void RemoveFile(const std::u16string& path) override;
   std::u16string ExpandVariables(const std::u16string& source) override;
   std::u16string ModuleFileName() override { return moduleFileName_; }
   std::vector<std::u16string> CommandLineArguments() override { return arguments_; }

@@ -364,6 +364,16 @@ std::unique_ptr<WriteStream> Win32Platform::CreateForWriting(const std::u16strin
   return std::make_unique<FileWriteStream>(std::move(file));
 }
 
+std::u16string Win32Platform::RenameReplacing(const std::u16string& from, const std::u16string& to) {
+  if (HoldsNul(from) || HoldsNul(to)) return SystemErrorText(ERROR_INVALID_NAME);
+  if (MoveFileExW(W(from), W(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return {};
+  return SystemErrorText(GetLastError());
+}
+
+void Win32Platform::RemoveFile(const std::u16string& path) {
+  if (!HoldsNul(path)) DeleteFileW(W(path));
+}
+
 ProcessStart Win32Platform::StartProcess(const std::u16string& applicationName, const std::u16string& commandLine,
                                          std::uint32_t creationFlags, std::uint16_t showWindow) {
   // The system would start what comes before the NUL, with other parameters or another program.

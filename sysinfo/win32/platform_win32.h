@@ -19,6 +19,8 @@ public:
   void MakeDirectory(const std::u16string& path) override;
   bool FileInUse(const std::u16string& path) override;
   std::unique_ptr<WriteStream> CreateForWriting(const std::u16string& path) override;
+  std::u16string RenameReplacing(const std::u16string& from, const std::u16string& to) override;
+  void RemoveFile(const std::u16string& path) override;
 
   // ---- Environment and process ----
   std::u16string ExpandVariables(const std::u16string& source) override;

@@ -21,26 +21,29 @@ bool SaveTextFile(const std::u16string& fileName, const std::u16string& text, in
   return WriteTextFile(fileName, platform.UnicodeToAnsi(text), now, alternatives, encoding);
 }
 
-bool WriteTextFile(const std::u16string& fileName, const std::string& ansiText, std::uint64_t fileTime,
-                   int alternatives, std::uint8_t encoding) {
-  if (fileName.empty() || ansiText.empty() || fileName.find(u'\0') != std::u16string::npos) return false;
+std::u16string FreeFileName(const std::u16string& fileName, int alternatives) {
+  if (fileName.empty() || fileName.find(u'\0') != std::u16string::npos) return {};
   Platform& platform = Platform::Current();
 
   const std::u16string directory = LogDirectoryOf(fileName, platform.CurrentDirectory());
   const std::u16string root = DriveRootOf(directory);
-  if (!root.empty() && !IsWritableDriveType(platform.DriveType(root))) return false;
+  if (!root.empty() && !IsWritableDriveType(platform.DriveType(root))) return {};
   CreateDirectories(platform, directory);
 
-  std::u16string chosen;
   for (int number = -1; number < alternatives; ++number) {
     const std::u16string candidate = CandidateFileName(fileName, number);
-    if (!platform.FileInUse(candidate)) {
-      chosen = candidate;
-      break;
-    }
+    if (!platform.FileInUse(candidate)) return candidate;
   }
+  return {};
+}
+
+bool WriteTextFile(const std::u16string& fileName, const std::string& ansiText, std::uint64_t fileTime,
+                   int alternatives, std::uint8_t encoding) {
+  if (ansiText.empty()) return false;
+  const std::u16string chosen = FreeFileName(fileName, alternatives);
   if (chosen.empty()) return false;
 
+  Platform& platform = Platform::Current();
   const std::unique_ptr<WriteStream> file = platform.CreateForWriting(chosen);
   bool written = false;
   if (const auto encoded = EncodeLogText(ansiText, encoding, platform)) {
