@@ -97,7 +97,7 @@ public:
   int RowCount() override { return lists_.InstallListDetail.Count(); }
   RunRow Row(int index) override {
     const ListRow& row = lists_.InstallListDetail.Row(index);
-    return RunRow{row.Checked, row.Group, row.Name(), row.Path(), row.Param(), row.Debug()};
+    return RunRow{row.Checked, row.Group, row.Name(), row.Path(), row.Param(), row.Debug(), row.Id()};
   }
   std::u16string GroupHeader(int group) override {
     if (group < 0 || group >= lists_.InstallListDetail.GroupCount())

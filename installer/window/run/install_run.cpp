@@ -40,6 +40,17 @@ bool IsWindowsInstallerPackage(const std::u16string& path) {
   return true;
 }
 
+// The header of a row that is not run, for the record only: a row without a header of its own
+// (or with a group position the window does not know) has none.
+std::u16string RecordedHeader(RunWindow& window, int group) {
+  if (group == -1) return {};
+  try {
+    return window.GroupHeader(group);
+  } catch (const KorvelError&) {
+    return {};
+  }
+}
+
 const std::u16string kLogFileName = u"%systemdrive%\\ZebLog.txt";
 const std::u16string kErrorCaption = u"Fehler";
 
@@ -86,7 +97,9 @@ std::u16string PadCaption(const std::u16string& caption, const std::function<int
   return text + u"\t";
 }
 
-void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const RunTexts& texts) {
+void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const RunTexts& texts,
+                     RunRecorder* recorder) {
+  Platform& platform = Platform::Current();
   window.DisableControls();
   window.StopCountdown();
   log.Clear();
@@ -94,16 +107,33 @@ void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const R
   std::u16string lastHeader;
   bool inGroup = false;
 
+  RunRecord record;
   const int count = window.RowCount();
+  int checkedRows = 0;
   for (int index = 0; index < count; ++index) {
+    if (window.Row(index).Checked) ++checkedRows;
+  }
+  int done = 0;
+  bool failed = false;
+  window.ShowProgress(0, checkedRows, false);
+
+  for (int index = 0; index < count; ++index) {
+    RunStep step;
     try {
       const RunRow row = window.Row(index);
-      if (!row.Checked || Platform::Current().ApplicationTerminating()) continue;
+      step.Id = row.Id;
+      step.Name = row.Name;
+      if (!row.Checked || platform.ApplicationTerminating()) {
+        record.Skipped.push_back({row.Id, RecordedHeader(window, row.Group), row.Name,
+                                  row.Checked ? kClosedBeforeItsTurn : kNotChecked});
+        continue;
+      }
 
       // A row without a group is installed like any other, under no header of its own; where
       // such rows follow a group's rows, the empty line that ends a group shows where they start.
       if (row.Group != -1) {
         const std::u16string header = window.GroupHeader(row.Group);
+        step.Group = header;
         if (!inGroup || header != lastHeader) {
           if (inGroup) log.AddLogText(u"\r\n");
           log.AddLogHeader(header + u"\r\n");
@@ -116,22 +146,47 @@ void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const R
       }
 
       const std::u16string command = BuildCommand(row.Path);
+      step.CommandLine = command + u" " + row.Param;
       log.AddLogText(PadCaption(row.Name + u": ", [&](const std::u16string& t) { return window.MeasureText(t); }));
       window.BringToFront();
-      if (row.Debug == u"1") window.ShowCommandLine(command + u" " + row.Param);
+      if (row.Debug == u"1") window.ShowCommandLine(step.CommandLine);
+      step.StartedAt = platform.UtcFileTime();
+      const std::uint32_t startTick = platform.TickCount();
       const std::uint32_t exitCode = system.RunAndWait(command, row.Param, kShowNormal, kWaitHandlingMessages);
+      step.DurationMs = platform.TickCount() - startTick;
+      step.ExitCode = exitCode;
+      step.ResultText = GetResultText(exitCode, texts);
       window.BringToFront();
-      log.AddLogText(GetResultText(exitCode, texts) + u"\r\n");
+      log.AddLogText(step.ResultText + u"\r\n");
     } catch (const KorvelError& e) {
-      window.ShowError(kErrorCaption, e.Kind() + u" error raised, with message : " + e.Message());
+      step.ResultText = e.Kind() + u" error raised, with message : " + e.Message();
+      window.ShowError(kErrorCaption, step.ResultText);
     } catch (const std::exception& e) {
-      window.ShowError(kErrorCaption, u"Exception error raised, with message : " + FromUtf8(e.what()));
+      step.ResultText = u"Exception error raised, with message : " + FromUtf8(e.what());
+      window.ShowError(kErrorCaption, step.ResultText);
     }
+    if (!Succeeded(step)) failed = true;
+    record.Steps.push_back(std::move(step));
+    window.ShowProgress(++done, checkedRows, failed);
   }
 
+  record.RestartPlanned = window.RebootWhenFinish();
+  if (recorder) {
+    const std::u16string note = recorder->RunEnded(record);
+    if (!note.empty()) log.AddLogText((inGroup ? u"\r\n" : u"") + note + u"\r\n");
+  }
   system.SaveTextFile(ExpandEnvironment(kLogFileName), log.PlainText(), 3, 0);
-  if (window.RebootWhenFinish()) system.RunAndWait(kShutdownProgram, u"-r -f -t 0", kShowHide, kWaitHandlingMessages);
+  if (record.RestartPlanned) {
+    const std::uint32_t restart = system.RunAndWait(kShutdownProgram, u"-r -f -t 0", kShowHide, kWaitHandlingMessages);
+    if (restart != 0 && recorder) recorder->RestartNotStarted(restart);
+  }
   system.ProcessMessages();
-  Platform::Current().Sleep(2000);
+  platform.Sleep(2000);
   system.Terminate();
 }
+
+bool Succeeded(const RunStep& step) {
+  return step.ExitCode && (*step.ExitCode == 0 || *step.ExitCode == 18 || *step.ExitCode == 3010);
+}
+
+bool NeedsRestart(const RunStep& step) { return step.ExitCode == 3010u; }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "installer/texts/message_table.h"
+#include "installer/window/run/run_record.h"
 
 // The texts of the message table that the run reads. The window fills them from its message
 // table when the run starts; the defaults are the table's built-in German ones.
@@ -59,6 +60,7 @@ struct RunRow {
   std::u16string Path;
   std::u16string Param;
   std::u16string Debug;  // "1": show the command line before it runs
+  std::u16string Id;     // the package's id
 };
 
 // The main window as the run sees it.
@@ -82,6 +84,9 @@ public:
   // Width in pixels of text in the window's font.
   virtual int MeasureText(const std::u16string& text) = 0;
   virtual bool RebootWhenFinish() = 0;
+  // done of total checked rows have run; failed: one of them failed. Shown where the system
+  // shows a program's progress (the taskbar button); nothing by default.
+  virtual void ShowProgress(int /*done*/, int /*total*/, bool /*failed*/) {}
 };
 
 // The rich-text log pane.
@@ -115,9 +120,11 @@ inline constexpr std::uint16_t kShowNormal = 1;      // SW_SHOWNORMAL
 inline constexpr int kWaitHandlingMessages = 0;
 
 // The whole run (the install button's click action). Rows that come once the application is
-// ending (Platform::ApplicationTerminating) are skipped. The log goes to
+// ending (Platform::ApplicationTerminating) are skipped. A recorder, when given, receives the
+// run's record before the log is saved (RunRecorder). The log goes to
 // ExpandEnvironment("%systemdrive%\ZebLog.txt"); after it the run sleeps two seconds
 // (Platform::Sleep) before it ends the application. A failure on one row is shown through
 // RunWindow::ShowError and the run goes on with the next row; a failure while saving the log
 // is not caught and leaves the run before the restart and the end of the program.
-void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const RunTexts& texts);
+void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const RunTexts& texts,
+                     RunRecorder* recorder = nullptr);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -39,6 +40,8 @@ public:
   std::u16string Log;           // plain text of the pane
   std::u16string Headers;       // the parts added as headers
   std::vector<std::u16string> Started;  // "command|parameters|show"
+  std::vector<std::string> Progress;     // "done/total", " failed" once a row failed
+  std::uint32_t MillisecondsPerCommand = 0;  // how far each command moves the machine's clock
   RunMachine Machine{Events};
   ScopedPlatform Installed{Machine};
 
@@ -60,6 +63,9 @@ public:
   }
   int MeasureText(const std::u16string& text) override { return static_cast<int>(text.size()) * 50; }
   bool RebootWhenFinish() override { return Reboot; }
+  void ShowProgress(int done, int total, bool failed) override {
+    Progress.push_back(std::to_string(done) + "/" + std::to_string(total) + (failed ? " failed" : ""));
+  }
 
   // LogPane
   void Clear() override {
@@ -78,6 +84,7 @@ public:
                            int waitMode) override {
     Started.push_back(command + u"|" + parameters + u"|" + FromUtf8(std::to_string(showWindow)));
     Events.push_back("run " + ToUtf8(command) + " mode " + std::to_string(waitMode));
+    Machine.Tick += MillisecondsPerCommand;
     if (!TerminateDuring.empty() && command.find(TerminateDuring) != std::u16string::npos) {
       Machine.MarkApplicationTerminating();
     }
@@ -101,9 +108,28 @@ public:
 // With every letter 100 pixels wide, names of 2 letters or more need no blanks.
 const std::u16string kTab = u"\t";
 
-RunRow Checked(int group, std::u16string name, std::u16string path, std::u16string param = u"") {
-  return RunRow{true, group, std::move(name), std::move(path), std::move(param), u"0"};
+RunRow Checked(int group, std::u16string name, std::u16string path, std::u16string param = u"",
+               std::u16string id = u"") {
+  return RunRow{true, group, std::move(name), std::move(path), std::move(param), u"0", std::move(id)};
 }
+
+// Keeps the record the run hands over; its note, if any, is what the run should add to the log.
+class KeptRecord : public RunRecorder {
+public:
+  explicit KeptRecord(std::vector<std::string>& events) : events_(events) {}
+  std::u16string Note;
+  RunRecord Record;
+  std::vector<std::uint32_t> RestartsNotStarted;
+  std::u16string RunEnded(const RunRecord& record) override {
+    events_.push_back("recorded");
+    Record = record;
+    return Note;
+  }
+  void RestartNotStarted(std::uint32_t exitCode) override { RestartsNotStarted.push_back(exitCode); }
+
+private:
+  std::vector<std::string>& events_;
+};
 
 TEST(InstallRun, WritesOneHeaderPerGroupWithAnEmptyLineBetweenGroups) {
   FakeRun run;
@@ -284,6 +310,116 @@ TEST(InstallRun, ShortNamesArePaddedBeforeTheirStatus) {
   run.Rows = {Checked(0, u"x", u"x.exe")};  // "x: t" measures 200 pixels, "x:   t" 300
   RunInstallation(run, run, run, RunTexts{});
   EXPECT_EQ(ToUtf8(run.Log), "G\r\nx:   \tFertig\r\n");
+}
+
+TEST(InstallRunRecord, HoldsEveryRowThatRanAndWhyTheOthersDidNot) {
+  FakeRun run;
+  run.Groups = {u"Runtimes", u"Tools"};
+  run.Rows = {Checked(0, u"VC 2010", u"C:\\P\\vc2010.exe", u"/q", u"vc"),
+              RunRow{false, 0, u"Skipped", u"C:\\P\\skipped.exe", u"", u"0", u"skip"},
+              Checked(1, u"Zip", u"C:\\P Q\\zip.msi", u"/qn", u"zip"),
+              Checked(-1, u"Hotfix", u"C:\\P\\fix.exe", u"", u"fix")};
+  run.ExitCodes[u"msiexec.exe /i \"C:\\P Q\\zip.msi\""] = 1603;
+  run.ExitCodes[u"C:\\P\\fix.exe"] = 3010;
+  run.MillisecondsPerCommand = 1500;
+  KeptRecord kept(run.Events);
+  const std::uint64_t start = run.Machine.FileTime;  // the fake's clock moves only when Korvel sleeps
+  RunInstallation(run, run, run, RunTexts{}, &kept);
+
+  const struct {
+    const char16_t* id;
+    const char16_t* group;
+    const char16_t* name;
+    const char16_t* commandLine;
+    std::uint32_t exitCode;
+    const char16_t* result;
+  } expected[] = {
+      {u"vc", u"Runtimes", u"VC 2010", u"C:\\P\\vc2010.exe /q", 0, u"Fertig"},
+      {u"zip", u"Tools", u"Zip", u"msiexec.exe /i \"C:\\P Q\\zip.msi\" /qn", 1603,
+       u"Fehlgeschlagen. Fehlercode: 1603 (0x00000643)"},
+      {u"fix", u"", u"Hotfix", u"C:\\P\\fix.exe ", 3010, u"Fertig (Reboot required)"},
+  };
+  const std::vector<RunStep>& steps = kept.Record.Steps;
+  ASSERT_EQ(steps.size(), std::size(expected));
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(ToUtf8(steps[i].Id), ToUtf8(expected[i].id)) << i;
+    EXPECT_EQ(ToUtf8(steps[i].Group), ToUtf8(expected[i].group)) << i;
+    EXPECT_EQ(ToUtf8(steps[i].Name), ToUtf8(expected[i].name)) << i;
+    EXPECT_EQ(ToUtf8(steps[i].CommandLine), ToUtf8(expected[i].commandLine)) << i;
+    EXPECT_EQ(steps[i].ExitCode, expected[i].exitCode) << i;
+    EXPECT_EQ(ToUtf8(steps[i].ResultText), ToUtf8(expected[i].result)) << i;
+    EXPECT_EQ(steps[i].StartedAt, start) << i;
+    EXPECT_EQ(steps[i].DurationMs, 1500u) << i;
+  }
+  ASSERT_EQ(kept.Record.Skipped.size(), 1u);
+  EXPECT_EQ(ToUtf8(kept.Record.Skipped[0].Id), "skip");
+  EXPECT_EQ(ToUtf8(kept.Record.Skipped[0].Group), "Runtimes");
+  EXPECT_EQ(ToUtf8(kept.Record.Skipped[0].Reason), ToUtf8(kNotChecked));
+  EXPECT_FALSE(kept.Record.RestartPlanned);
+  EXPECT_EQ(run.Progress, (std::vector<std::string>{"0/3", "1/3", "2/3 failed", "3/3 failed"}));
+}
+
+TEST(InstallRunRecord, ARowThatRaisesHasNoExitCodeAndCountsAsFailed) {
+  FakeRun run;
+  run.Groups = {u"G"};
+  run.Rows = {Checked(7, u"Broken", u"C:\\P\\broken.exe", u"", u"broken"), Checked(0, u"Fine", u"C:\\P\\fine.exe")};
+  KeptRecord kept(run.Events);
+  RunInstallation(run, run, run, RunTexts{}, &kept);
+  ASSERT_EQ(kept.Record.Steps.size(), 2u);
+  const RunStep& broken = kept.Record.Steps[0];
+  EXPECT_EQ(ToUtf8(broken.Id), "broken");
+  EXPECT_FALSE(broken.ExitCode.has_value());
+  EXPECT_FALSE(Succeeded(broken));
+  EXPECT_EQ(ToUtf8(broken.ResultText), "EListError error raised, with message : Listenindex überschreitet das Maximum (7)");
+  EXPECT_TRUE(Succeeded(kept.Record.Steps[1]));
+  EXPECT_EQ(run.Progress.back(), "2/2 failed");
+}
+
+TEST(InstallRunRecord, RowsLeftWhenTheWindowClosesAreRecordedAsSuch) {
+  FakeRun run;
+  run.Groups = {u"G"};
+  run.Rows = {Checked(0, u"First", u"C:\\P\\first.exe", u"", u"first"),
+              Checked(0, u"Second", u"C:\\P\\second.exe", u"", u"second"),
+              RunRow{false, 0, u"Off", u"C:\\P\\off.exe", u"", u"0", u"off"}};
+  run.TerminateDuring = u"first.exe";
+  KeptRecord kept(run.Events);
+  RunInstallation(run, run, run, RunTexts{}, &kept);
+  ASSERT_EQ(kept.Record.Steps.size(), 1u);
+  ASSERT_EQ(kept.Record.Skipped.size(), 2u);
+  EXPECT_EQ(ToUtf8(kept.Record.Skipped[0].Reason), ToUtf8(kClosedBeforeItsTurn));
+  EXPECT_EQ(ToUtf8(kept.Record.Skipped[1].Reason), ToUtf8(kNotChecked));
+}
+
+TEST(InstallRunRecord, TheRecorderHearsBeforeTheLogIsSavedAndItsNoteEndsTheLog) {
+  const struct {
+    int group;
+    const char* log;
+  } rows[] = {{0, "G\r\nPaket: \tFertig\r\n\r\nnot kept\r\n"}, {-1, "Paket: \tFertig\r\nnot kept\r\n"}};
+  for (const auto& row : rows) {
+    FakeRun run;
+    run.Groups = {u"G"};
+    run.Rows = {Checked(row.group, u"Paket", u"C:\\P\\a.exe")};
+    KeptRecord kept(run.Events);
+    kept.Note = u"not kept";
+    RunInstallation(run, run, run, RunTexts{}, &kept);
+    EXPECT_EQ(ToUtf8(run.SavedText), row.log);
+    const auto recorded = std::find(run.Events.begin(), run.Events.end(), "recorded");
+    const auto saved = std::find_if(run.Events.begin(), run.Events.end(),
+                                    [](const std::string& e) { return e.rfind("save ", 0) == 0; });
+    EXPECT_LT(recorded, saved);
+  }
+}
+
+TEST(InstallRunRecord, ARestartThatDoesNotStartIsToldToTheRecorder) {
+  for (const std::uint32_t restart : {0u, 0x80070002u}) {
+    FakeRun run;
+    run.Reboot = true;
+    run.ExitCodes[u"shutdown.exe"] = restart;
+    KeptRecord kept(run.Events);
+    RunInstallation(run, run, run, RunTexts{}, &kept);
+    EXPECT_TRUE(kept.Record.RestartPlanned);
+    EXPECT_EQ(kept.RestartsNotStarted, restart == 0 ? std::vector<std::uint32_t>{} : std::vector<std::uint32_t>{restart});
+  }
 }
 
 }  // namespace

@@ -1,0 +1,54 @@
+// What an installation run did, row by row, for the programs and files that read it instead of
+// the log: which rows ran, with which command line, exit code and time, and which listed rows
+// did not run. The run fills a record whether anyone reads it or not.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One row that the run took up.
+struct RunStep {
+  std::u16string Id;           // the package's id
+  std::u16string Group;        // its group header; empty for a row without a group
+  std::u16string Name;
+  std::u16string CommandLine;  // as started: command, a blank, the parameters
+  // The command's exit code; none when the row raised an error before its command ran.
+  std::optional<std::uint32_t> ExitCode;
+  std::u16string ResultText;   // the text the log shows for it, or the error's message
+  std::uint64_t StartedAt = 0;  // UTC file time
+  std::uint32_t DurationMs = 0;
+};
+
+// A listed row that did not run.
+struct SkippedRow {
+  std::u16string Id;
+  std::u16string Group;
+  std::u16string Name;
+  std::u16string Reason;
+};
+
+inline constexpr char16_t kNotChecked[] = u"not checked";
+inline constexpr char16_t kClosedBeforeItsTurn[] = u"the window was closed before its turn";
+inline constexpr char16_t kClosedBeforeTheRun[] = u"the window was closed before the run";
+
+struct RunRecord {
+  std::vector<RunStep> Steps;       // in the order they ran
+  std::vector<SkippedRow> Skipped;  // in list order
+  bool RestartPlanned = false;      // the run starts the restart once its log is saved
+};
+
+// True for the exit codes the run counts as success: 0, 18 and 3010.
+bool Succeeded(const RunStep& step);
+bool NeedsRestart(const RunStep& step);  // exit code 3010
+
+// Who reads the record. The run calls RunEnded once, after its last row and before it saves the
+// log; a text it returns (a failure to keep the record) ends the log. RestartNotStarted follows
+// when the planned restart could not be started: exitCode is what starting it gave.
+class RunRecorder {
+public:
+  virtual ~RunRecorder() = default;
+  virtual std::u16string RunEnded(const RunRecord& record) = 0;
+  virtual void RestartNotStarted(std::uint32_t exitCode) = 0;
+};
