@@ -19,6 +19,8 @@ LAYERS = {
     "installer/startup/win32": ["installer/startup", "installer/window/win32", *BELOW_WINDOW, "xml",
                                 "sysinfo/win32", "sysinfo"],
     "installer/startup": ["installer/window/model", "installer/window/run", "installer/texts", "xml", "sysinfo"],
+    "installer/result": ["installer/startup", "installer/window/model", "installer/window/run", "installer/texts",
+                         "sysinfo"],
     "installer/window/win32": [*BELOW_WINDOW, "sysinfo/win32", "sysinfo"],
     "installer/window/run": ["installer/texts", "sysinfo"],
     "installer/window/model": ["installer/texts", "sysinfo"],
@@ -38,7 +40,7 @@ LAYERS = {
     "planner/win32": ["sysinfo/win32", "sysinfo"],
 }
 # Layers that run on every platform: no Windows header, no file of a win32/ folder.
-PORTABLE = {"installer/startup", "installer/window/run", "installer/window/model", "installer/window/layout",
+PORTABLE = {"installer/startup", "installer/result", "installer/window/run", "installer/window/model", "installer/window/layout",
             "installer/texts", "xml",
             "sysinfo/fake", "sysinfo",
             "planner/cli", "planner/plan", "planner/lint", "planner/profile"}

@@ -11,6 +11,13 @@ void ReadSwitches(const std::vector<std::u16string>& arguments, TRunOptions& opt
     const std::u16string lowered = TrimText(AsciiLowered(argument));
     if (lowered == u"/debug") options.DebugMode = true;
     if (lowered == u"/silent") options.SilentMode = true;
+    if (lowered == u"/exitcode") options.ExitCodes = true;
+    const std::u16string result = u"/result";
+    if (lowered == result) options.ResultFile = kDefaultResultFile;
+    if (lowered.starts_with(result + u":")) {
+      const std::u16string name = TrimText(TrimText(argument).substr(result.size() + 1));
+      options.ResultFile = name.empty() ? std::u16string(kDefaultResultFile) : name;
+    }
   }
 }
 

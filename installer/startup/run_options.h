@@ -12,15 +12,25 @@ struct TRunOptions {
   bool SilentMode = false;        // "/silent": no box when there is nothing to install
   bool RebootWhenFinish = false;  // settings attribute "RebootWhenFinish" exactly "1"
   std::int16_t CountdownSeconds = 30;
+  bool ExitCodes = false;  // "/exitcode": end with the exit code of the run's outcome
+  // "/result" (the result file beside the log) or "/result:PATH"; none: no result file. The
+  // name as given: environment variables are expanded when it is written.
+  std::optional<std::u16string> ResultFile;
 };
+
+// The result file's name when "/result" gives none: beside the log.
+inline constexpr char16_t kDefaultResultFile[] = u"%systemdrive%\\ZebLog.json";
 
 // The options of this process. Plain data with constant initial values; tests reset it with
 // RunOptions = TRunOptions{}.
 extern TRunOptions RunOptions;
 
-// Sets DebugMode and SilentMode from the arguments (program at position 0 included): an
-// argument counts when, with ASCII letters lowered and code units up to U+0020 trimmed from
-// both ends, it is "/debug" or "/silent". Other arguments are ignored; nothing is ever cleared.
+// Sets the switches from the arguments (program at position 0 included). With ASCII letters
+// lowered and code units up to U+0020 trimmed from both ends, an argument "/debug" sets
+// DebugMode, "/silent" SilentMode and "/exitcode" ExitCodes; "/result" sets ResultFile to
+// kDefaultResultFile, and "/result:" followed by a name to that name (trimmed, its letters as
+// given; an empty name is the default). The last result switch counts. Other arguments are
+// ignored; nothing is ever cleared.
 void ReadSwitches(const std::vector<std::u16string>& arguments, TRunOptions& options);
 
 // The countdown that the "value" text of a "timer" element gives: the low 16 bits of its number

@@ -43,12 +43,46 @@ TEST(Switches, AreFoundInAnyCaseAndBetweenBlanksOnly) {
   }
 }
 
+TEST(Switches, ExitCodeAndResultFileForDeployment) {
+  const char16_t* none = nullptr;
+  const struct {
+    std::vector<std::u16string> arguments;
+    bool exitCodes;
+    const char16_t* resultFile;
+  } rows[] = {
+      {{u"korvel.exe"}, false, none},
+      {{u"korvel.exe", u" /ExitCode "}, true, none},
+      {{u"korvel.exe", u"/exitcodes", u"/exit", u"/results", u"-result", u"/result="}, false, none},
+      {{u"korvel.exe", u"/RESULT"}, false, kDefaultResultFile},
+      {{u"korvel.exe", u"/result:"}, false, kDefaultResultFile},
+      {{u"korvel.exe", u"/result:  "}, false, kDefaultResultFile},
+      {{u"korvel.exe", u"/Result:\\\\Server\\Share\\%ComputerName%.json"}, false,
+       u"\\\\Server\\Share\\%ComputerName%.json"},
+      {{u"korvel.exe", u" /result: D:\\Logs\\Korvel Result.json "}, false, u"D:\\Logs\\Korvel Result.json"},
+      {{u"korvel.exe", u"/result:C:\\a.json", u"/exitcode", u"/result"}, true, kDefaultResultFile},  // the last counts
+  };
+  for (const auto& row : rows) {
+    TRunOptions options;
+    ReadSwitches(row.arguments, options);
+    std::string joined;
+    for (const auto& a : row.arguments) joined.append("[").append(ToUtf8(a)).append("]");
+    EXPECT_EQ(options.ExitCodes, row.exitCodes) << joined;
+    EXPECT_EQ(options.ResultFile.has_value(), row.resultFile != nullptr) << joined;
+    if (row.resultFile && options.ResultFile) {
+      EXPECT_EQ(ToUtf8(*options.ResultFile), ToUtf8(row.resultFile)) << joined;
+    }
+    EXPECT_FALSE(options.DebugMode || options.SilentMode) << joined;
+  }
+}
+
 TEST(RunOptionsRecord, StartsWithTheDocumentedValues) {
   const TRunOptions options;
   EXPECT_FALSE(options.DebugMode);
   EXPECT_FALSE(options.SilentMode);
   EXPECT_FALSE(options.RebootWhenFinish);
   EXPECT_EQ(options.CountdownSeconds, 30);
+  EXPECT_FALSE(options.ExitCodes);
+  EXPECT_FALSE(options.ResultFile);
   EXPECT_EQ(DecimalText(-12), u"-12");
 }
 

@@ -1,0 +1,27 @@
+// The exit code Korvel ends with when asked for one ("/exitcode"): the codes deployment systems
+// know from the Windows Installer, summarising how the run went.
+#pragma once
+
+#include <cstdint>
+
+#include "installer/window/run/run_record.h"
+
+// How Korvel came to its end.
+enum class RunEnding {
+  NothingToInstall,  // the start-up found nothing this machine needs
+  ClosedBeforeRun,   // the window was closed before the run began
+  Ran,               // the run took place
+  StartUpFailed,     // the start-up ended with an error
+};
+
+inline constexpr std::uint32_t kExitSuccess = 0;
+inline constexpr std::uint32_t kExitRestartStarted = 1641;   // ERROR_SUCCESS_REBOOT_INITIATED
+inline constexpr std::uint32_t kExitRestartRequired = 3010;  // ERROR_SUCCESS_REBOOT_REQUIRED
+inline constexpr std::uint32_t kExitFailed = 1603;           // ERROR_INSTALL_FAILURE
+inline constexpr std::uint32_t kExitUserExit = 1602;         // ERROR_INSTALL_USEREXIT
+
+// The first that applies: 1603 when the start-up failed or a row failed (any exit code but 0, 18
+// and 3010, or a row that raised an error); 1602 when the window was closed before the run or
+// before a checked row's turn; 1641 when Korvel started the restart; 3010 when a row asked for a
+// restart; else 0 (nothing to install included).
+std::uint32_t ExitCodeOf(RunEnding ending, const RunRecord& record, bool restartStarted);

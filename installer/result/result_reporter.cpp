@@ -1,0 +1,76 @@
+#include "installer/result/result_reporter.h"
+
+#include "installer/result/result_file.h"
+#include "sysinfo/errors.h"
+#include "sysinfo/os_info.h"
+#include "sysinfo/paths.h"
+#include "sysinfo/platform.h"
+
+namespace {
+
+constexpr char16_t kNotWritten[] = u"Ergebnisdatei nicht geschrieben: ";
+
+std::u16string ComputerName() {
+  const std::u16string variable = u"%computername%";
+  const std::u16string name = ExpandEnvironment(variable);
+  return name == variable ? std::u16string() : name;
+}
+
+}  // namespace
+
+ResultReporter::ResultReporter(std::u16string fileName) : fileName_(std::move(fileName)) {
+  facts_.StartedAt = Platform::Current().UtcFileTime();
+}
+
+void ResultReporter::PackageLeftOut(const std::u16string& fileName, const std::u16string& reason) {
+  facts_.NotOfferedItems.push_back({fileName, 0, {}, {}, reason});
+}
+
+void ResultReporter::CommandLeftOut(const std::u16string& fileName, int command, const std::u16string& name,
+                                    const std::u16string& path, const std::u16string& reason) {
+  facts_.NotOfferedItems.push_back({fileName, command, name, path, reason});
+}
+
+std::u16string ResultReporter::RunEnded(const RunRecord& record) {
+  ran_ = true;
+  facts_.Ending = RunEnding::Ran;
+  facts_.Record = record;
+  facts_.RestartStarted = record.RestartPlanned;
+  const std::u16string failure = Write();
+  return failure.empty() ? failure : kNotWritten + failure;
+}
+
+void ResultReporter::RestartNotStarted(std::uint32_t) {
+  facts_.RestartStarted = false;
+  Write();
+}
+
+void ResultReporter::EndedWithoutRun(RunEnding ending, std::vector<SkippedRow> listed) {
+  facts_.Ending = ending;
+  facts_.Record = RunRecord{};
+  facts_.Record.Skipped = std::move(listed);
+  facts_.RestartStarted = false;
+  Write();
+}
+
+std::u16string ResultReporter::Write() {
+  facts_.ExitCode = ExitCodeOf(facts_.Ending, facts_.Record, facts_.RestartStarted);
+  if (fileName_.empty()) return {};
+  facts_.KorvelVersion = FromUtf8(KORVEL_VERSION);
+  facts_.Computer = ComputerName();
+  facts_.WindowsVersion = CurrentOS().Version.ToString();
+  facts_.Architecture = CurrentOS().ArchName();
+  facts_.Language = UserLanguage().LanguageID;
+  facts_.EndedAt = Platform::Current().UtcFileTime();
+  return WriteResultFile(fileName_, ResultJson(facts_));
+}
+
+std::vector<SkippedRow> ListedRows(const ListModel& detail, const std::u16string& reason) {
+  std::vector<SkippedRow> rows;
+  for (int i = 0; i < detail.Count(); ++i) {
+    const ListRow& row = detail.Row(i);
+    const bool grouped = row.Group >= 0 && row.Group < detail.GroupCount();
+    rows.push_back({row.Id(), grouped ? detail.GroupHeader(row.Group) : std::u16string(), row.Name(), reason});
+  }
+  return rows;
+}

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "installer/result/exit_code.h"
+
+namespace {
+
+RunStep Step(std::optional<std::uint32_t> exitCode) {
+  RunStep step;
+  step.ExitCode = exitCode;
+  return step;
+}
+
+TEST(ExitCode, SummarisesTheRunInTheWindowsInstallerCodes) {
+  const std::optional<std::uint32_t> raised;
+  const struct {
+    const char* what;
+    RunEnding ending;
+    std::vector<std::optional<std::uint32_t>> exitCodes;
+    const char16_t* skipped;  // reason of one row that did not run, or none
+    bool restart;
+    std::uint32_t expected;
+  } rows[] = {
+      {"nothing to install", RunEnding::NothingToInstall, {}, nullptr, false, 0},
+      {"all succeeded", RunEnding::Ran, {0u, 18u, 0u}, nullptr, false, 0},
+      {"unchecked rows do not count", RunEnding::Ran, {0u}, kNotChecked, false, 0},
+      {"a restart is needed", RunEnding::Ran, {0u, 3010u}, nullptr, false, 3010},
+      {"Korvel restarts", RunEnding::Ran, {0u, 3010u}, nullptr, true, 1641},
+      {"Korvel restarts, none needed it", RunEnding::Ran, {0u}, nullptr, true, 1641},
+      {"a command failed", RunEnding::Ran, {0u, 1603u, 3010u}, nullptr, true, 1603},
+      {"an installer's own 1641 is a failure, as the log says", RunEnding::Ran, {1641u}, nullptr, false, 1603},
+      {"a command could not start", RunEnding::Ran, {0x80070002u}, nullptr, false, 1603},
+      {"a row raised an error", RunEnding::Ran, {raised}, nullptr, false, 1603},
+      {"closed during the run", RunEnding::Ran, {3010u}, kClosedBeforeItsTurn, true, 1602},
+      {"closed during the run after a failure", RunEnding::Ran, {5u}, kClosedBeforeItsTurn, false, 1603},
+      {"closed before the run", RunEnding::ClosedBeforeRun, {}, kClosedBeforeTheRun, false, 1602},
+      {"the start-up failed", RunEnding::StartUpFailed, {}, nullptr, false, 1603},
+  };
+  for (const auto& row : rows) {
+    RunRecord record;
+    for (const auto& code : row.exitCodes) record.Steps.push_back(Step(code));
+    if (row.skipped) record.Skipped.push_back({u"id", u"", u"name", row.skipped});
+    EXPECT_EQ(ExitCodeOf(row.ending, record, row.restart), row.expected) << row.what;
+  }
+}
+
+}  // namespace

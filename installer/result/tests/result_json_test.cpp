@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "installer/result/result_json.h"
+#include "sysinfo/errors.h"
+
+namespace {
+
+TEST(ResultJson, TimesAreIsoUtcWithMilliseconds) {
+  const struct {
+    std::uint64_t fileTime;
+    const char* text;
+  } rows[] = {
+      {0, "1601-01-01T00:00:00.000Z"},
+      {125963424000000000ULL, "2000-03-01T00:00:00.000Z"},
+      {133537247999990000ULL, "2024-02-29T23:59:59.999Z"},
+      {134416222821250000ULL + 9999, "2026-12-13T07:58:02.125Z"},  // below a millisecond: cut off
+      {157520592000000000ULL, "2100-03-01T12:00:00.000Z"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(ToUtf8(IsoUtcTime(row.fileTime)), row.text) << row.fileTime;
+}
+
+TEST(ResultJson, WritesEveryFieldWithItsEscapesAndNulls) {
+  ResultFacts facts;
+  facts.KorvelVersion = u"1.0.0";
+  facts.Computer = u"PC-042";
+  facts.WindowsVersion = u"6.1.7601.0";
+  facts.Architecture = u"x64";
+  facts.Language = 1031;
+  facts.StartedAt = 134416222821250000ULL;
+  facts.EndedAt = 134416222821250000ULL + 10000000;
+  facts.Ending = RunEnding::Ran;
+  facts.ExitCode = 1603;
+  RunStep ran;
+  ran.Id = u"zip";
+  ran.Name = u"Zip \"7\"";
+  ran.CommandLine = u"msiexec.exe /i \"C:\\P Q\\zip.msi\" /qn";
+  ran.ExitCode = 1603;
+  ran.ResultText = u"Fehlgeschlagen. Fehlercode: 1603 (0x00000643)";
+  ran.StartedAt = facts.StartedAt;
+  ran.DurationMs = 1500;
+  RunStep raised;
+  raised.Id = u"x";
+  raised.Group = u"Gr\u00fcn";
+  raised.Name = u"Tab\there";
+  raised.ResultText = u"EListError error raised";
+  facts.Record.Steps = {ran, raised};
+  facts.Record.Skipped = {{u"off", u"Tools", u"Off", u"not checked"}};
+  facts.NotOfferedItems = {{u"C:\\K\\a\\package.xml", 0, u"", u"", u"package check: os"},
+                           {u"C:\\K\\b\\package.xml", 2, u"B", u"c:\\k\\b\\setup.exe", u"arch x64 does not match x86"}};
+
+  EXPECT_EQ(ResultJson(facts),
+            "{\"schema\": \"korvel-result/1\", \"korvelVersion\": \"1.0.0\", \"computer\": \"PC-042\",\n"
+            "  \"windows\": {\"version\": \"6.1.7601.0\", \"architecture\": \"x64\", \"language\": 1031},\n"
+            "  \"started\": \"2026-12-13T07:58:02.125Z\", \"ended\": \"2026-12-13T07:58:03.125Z\",\n"
+            "  \"outcome\": \"run\", \"exitCode\": 1603, \"restart\": false,\n"
+            "  \"ran\": [\n"
+            "    {\"id\": \"zip\", \"group\": null, \"name\": \"Zip \\\"7\\\"\", "
+            "\"commandLine\": \"msiexec.exe /i \\\"C:\\\\P Q\\\\zip.msi\\\" /qn\", \"exitCode\": 1603, "
+            "\"result\": \"Fehlgeschlagen. Fehlercode: 1603 (0x00000643)\", \"started\": \"2026-12-13T07:58:02.125Z\", "
+            "\"durationMs\": 1500},\n"
+            "    {\"id\": \"x\", \"group\": \"Gr\xc3\xbcn\", \"name\": \"Tab\\there\", \"commandLine\": \"\", "
+            "\"exitCode\": null, \"result\": \"EListError error raised\", \"started\": \"1601-01-01T00:00:00.000Z\", "
+            "\"durationMs\": 0}],\n"
+            "  \"notRun\": [\n"
+            "    {\"id\": \"off\", \"group\": \"Tools\", \"name\": \"Off\", \"reason\": \"not checked\"}],\n"
+            "  \"notOffered\": [\n"
+            "    {\"file\": \"C:\\\\K\\\\a\\\\package.xml\", \"command\": 0, \"name\": \"\", \"path\": \"\", "
+            "\"reason\": \"package check: os\"},\n"
+            "    {\"file\": \"C:\\\\K\\\\b\\\\package.xml\", \"command\": 2, \"name\": \"B\", "
+            "\"path\": \"c:\\\\k\\\\b\\\\setup.exe\", \"reason\": \"arch x64 does not match x86\"}]}\n");
+}
+
+TEST(ResultJson, OutcomesAndEmptyListsWithoutARun) {
+  const struct {
+    RunEnding ending;
+    const char* outcome;
+  } rows[] = {{RunEnding::NothingToInstall, "\"outcome\": \"nothing-to-install\""},
+              {RunEnding::ClosedBeforeRun, "\"outcome\": \"closed-before-run\""},
+              {RunEnding::StartUpFailed, "\"outcome\": \"start-up-failed\""}};
+  for (const auto& row : rows) {
+    ResultFacts facts;
+    facts.Ending = row.ending;
+    const std::string json = ResultJson(facts);
+    EXPECT_NE(json.find(row.outcome), std::string::npos) << json;
+    EXPECT_NE(json.find("\"computer\": null"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"ran\": [],\n  \"notRun\": [],\n  \"notOffered\": []}"), std::string::npos) << json;
+  }
+}
+
+}  // namespace
