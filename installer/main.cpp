@@ -5,6 +5,8 @@
 #include <exception>
 
 #include "installer/program_modules.h"
+#include "installer/result/exit_code.h"
+#include "installer/result/result_reporter.h"
 #include "installer/safe_dll_loading_win32.h"
 #include "installer/startup/file_search.h"
 #include "installer/startup/package_loader.h"
@@ -20,6 +22,7 @@
 #include "installer/window/win32/main_window_win32.h"
 #include "installer/window/win32/run_system_win32.h"
 #include "sysinfo/errors.h"
+#include "sysinfo/paths.h"
 #include "sysinfo/startup_steps.h"
 
 namespace {
@@ -47,8 +50,17 @@ const ProgramModule kModules[] = {
 
 std::u16string MessageText(const std::u16string& key) { return MessageTable().TextOf(key); }
 
+// How the program came to its end when no run took place.
+RunEnding EndingWithoutRun(const TfrmGUI& form) {
+  if (form.StartUpFailed()) return RunEnding::StartUpFailed;
+  return form.Lists.InstallListDetail.Count() == 0 ? RunEnding::NothingToInstall : RunEnding::ClosedBeforeRun;
+}
+
 int RunProgram() {
   ModuleSequence modules(kModules);
+  // The exit code and the result file come from what the loader left out and from the run.
+  ResultReporter reporter(RunOptions.ResultFile ? ExpandEnvironment(*RunOptions.ResultFile) : std::u16string());
+  LoadTrace* trace = RunOptions.ResultFile ? &reporter : nullptr;
 
   std::unique_ptr<XmlSettings> settings;
   if (TXMLNode* element = SettingsElement()) settings = std::make_unique<XmlSettings>(*element);
@@ -67,8 +79,8 @@ int RunProgram() {
     FindFiles(start, true, files, u"package.xml", &listing);
     return files;
   };
-  load.LoadPackage = [&listing](const std::u16string& path, SelectionLists& lists) {
-    LoadPackage(path, lists, &listing);
+  load.LoadPackage = [&listing, trace](const std::u16string& path, SelectionLists& lists) {
+    LoadPackage(path, lists, &listing, trace);
   };
   load.LoadTranslations = [](SelectionLists& lists) { LoadTranslations(lists); };
   load.MessageText = MessageText;
@@ -79,6 +91,7 @@ int RunProgram() {
   environment.CountdownSeconds = &RunOptions.CountdownSeconds;
   environment.MessageText = MessageText;
   environment.System = &system;
+  environment.Recorder = &reporter;
   environment.RebootWhenFinish = RunOptions.RebootWhenFinish;
   environment.FormCreate = [&load](TfrmGUI& form) { RunLoadScreen(form, load); };
 
@@ -94,7 +107,13 @@ int RunProgram() {
   // No tick may reach the window once it is gone.
   CountdownTimer().SetEnabled(false);
   CountdownTimer().SetOnTimer({});
-  return 0;
+  if (!reporter.RunTookPlace()) {
+    const RunEnding ending = EndingWithoutRun(frmGUI);
+    reporter.EndedWithoutRun(ending, ending == RunEnding::ClosedBeforeRun
+                                         ? ListedRows(frmGUI.Lists.InstallListDetail, kClosedBeforeTheRun)
+                                         : std::vector<SkippedRow>());
+  }
+  return RunOptions.ExitCodes ? static_cast<int>(reporter.ExitCode()) : 0;
 }
 
 }  // namespace
@@ -108,5 +127,5 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   } catch (const std::exception& error) {
     ShowMessageBox(u"Korvel", FromUtf8(error.what()), kMessageError, {MessageButton::OK}, 0);
   }
-  return 1;
+  return RunOptions.ExitCodes ? static_cast<int>(kExitFailed) : 1;
 }

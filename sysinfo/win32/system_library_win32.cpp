@@ -75,3 +75,12 @@ bool SwitchRedirectionOff() {
   OutputDebugStringW(L"Korvel: file-system redirection off\n");
   return true;
 }
+
+void WithRedirectionOn(const std::function<void()>& work) {
+  if (GetCurrentThreadId() != redirectionThread) return work();
+  struct SwitchedOn {
+    SwitchedOn() { RevertRedirection(); }
+    ~SwitchedOn() { DisableRedirection(); }
+  } switched;
+  work();
+}

@@ -4,6 +4,7 @@
 // (64-bit) system directory.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "sysinfo/win32/unique_handle.h"
@@ -27,3 +28,8 @@ UniqueLibrary LoadSystemLibrary(const wchar_t* name);
 // value it hands back is kept and never given back). False when the function is missing or the
 // call is refused. A debugger is told ("Korvel: file-system redirection off").
 bool SwitchRedirectionOff();
+
+// Runs work with redirection switched on again when the calling thread has switched it off, and
+// off again afterwards, also when work raises: for what loads DLLs on its own (a COM object's
+// server). Elsewhere work just runs.
+void WithRedirectionOn(const std::function<void()>& work);

@@ -76,6 +76,7 @@ TfrmGUI::TfrmGUI(GuiEnvironment environment) : env_(std::move(environment)) {
 }
 
 TfrmGUI::~TfrmGUI() {
+  taskbar_.reset();
   if (window_) {
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
     DestroyWindow(window_);
@@ -155,6 +156,7 @@ void TfrmGUI::OnCreate() {
     // A start-up that failed half-way must not leave an invisible program behind.
     ReportException(error);
     terminationRequested_ = true;
+    startUpFailed_ = true;
   }
   creating_ = false;
   if (terminationRequested_) env_.Terminate();
@@ -279,7 +281,7 @@ void TfrmGUI::btnInstallClick() {
   RunTexts texts;
   texts.Finished = Message(u"msg_fin", texts.Finished);
   texts.FailedPrefix = Message(u"msg_err_failed", texts.FailedPrefix);
-  RunInstallation(*this, *this, *env_.System, texts);
+  RunInstallation(*this, *this, *env_.System, texts, env_.Recorder);
 }
 
 void TfrmGUI::btnPauseClick() {
@@ -335,7 +337,7 @@ int TfrmGUI::RowCount() { return Lists.InstallListDetail.Count(); }
 
 RunRow TfrmGUI::Row(int index) {
   const ListRow& row = Lists.InstallListDetail.Row(index);
-  return RunRow{row.Checked, row.Group, row.Name(), row.Path(), row.Param(), row.Debug()};
+  return RunRow{row.Checked, row.Group, row.Name(), row.Path(), row.Param(), row.Debug(), row.Id()};
 }
 
 std::u16string TfrmGUI::GroupHeader(int group) {
@@ -363,6 +365,11 @@ void TfrmGUI::ShowCommandLine(const std::u16string& text) {
 
 void TfrmGUI::ShowError(const std::u16string& caption, const std::u16string& text) {
   ShowMessageBox(caption, text, kMessageError, {MessageButton::OK}, reinterpret_cast<WindowRef>(window_));
+}
+
+void TfrmGUI::ShowProgress(int done, int total, bool failed) {
+  if (!taskbar_) taskbar_ = std::make_unique<TaskbarProgress>(window_);
+  taskbar_->Show(done, total, failed);
 }
 
 // Measured as the log pane will show it.

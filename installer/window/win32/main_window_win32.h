@@ -27,6 +27,7 @@
 #include "installer/window/win32/list_view_win32.h"
 #include "installer/window/win32/log_pane_win32.h"
 #include "installer/window/win32/main_window_layout_win32.h"
+#include "installer/window/win32/taskbar_progress_win32.h"
 
 class TfrmGUI;
 
@@ -40,6 +41,8 @@ struct GuiEnvironment {
   std::function<void(TfrmGUI& form)> FormCreate;
   // What the installation run asks of the system and of the application.
   RunSystem* System = nullptr;
+  // Who reads the run's record (the result file and the exit code); none: no one.
+  RunRecorder* Recorder = nullptr;
   bool RebootWhenFinish = false;
   // Asks the application to end (closing the window does too). Default: WM_QUIT for the loop.
   std::function<void()> Terminate;
@@ -105,6 +108,8 @@ public:
   // of the start-up is closed by it.
   void RequestTermination();
   bool TerminationRequested() const { return terminationRequested_; }
+  // The start-up ended with an error (reported to the user), and the program ends.
+  bool StartUpFailed() const { return startUpFailed_; }
 
   int PanelWidth() const { return panelWidth_; }
   // Moves the splitter: the panel becomes width pixels wide, within its limits.
@@ -125,6 +130,8 @@ public:
   void ShowError(const std::u16string& caption, const std::u16string& text) override;
   int MeasureText(const std::u16string& text) override;
   bool RebootWhenFinish() override { return env_.RebootWhenFinish; }
+  // On the taskbar button; its object is created for the first step.
+  void ShowProgress(int done, int total, bool failed) override;
 
   // ---- LogPane: RichEditLogPane's, on the control Log ----
 
@@ -161,5 +168,7 @@ private:
   int splitterGrab_ = -1;  // x inside the splitter where the drag began; -1 when not dragging
   bool creating_ = false;
   bool terminationRequested_ = false;
+  bool startUpFailed_ = false;
+  std::unique_ptr<TaskbarProgress> taskbar_;
   std::exception_ptr createError_;  // what made WM_CREATE fail
 };
