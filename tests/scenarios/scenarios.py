@@ -164,18 +164,25 @@ class Machine:
         shutil.copytree(tree, self.korvel_dir, dirs_exist_ok=True)
         write_text(os.path.join(self.korvel_dir, "Korvel.XML"), settings)
 
-    def start_korvel(self, *args, stderr=subprocess.DEVNULL):
-        return subprocess.Popen([WINE, r"C:\korvel\Korvel.exe", *args], env=self.env,
-                                stdout=subprocess.DEVNULL, stderr=stderr)
+    def start_korvel(self, *args, stderr=subprocess.DEVNULL, reporter=False):
+        korvel = [r"C:\korvel\Korvel.exe", *args]
+        if reporter:  # the whole exit code goes to a file: a Linux status holds its low 8 bits only
+            korvel = [os.path.join(self.build, "tests", "scenarios", "exit_code_reporter.exe"), r"C:\exitcode.txt",
+                      *korvel]
+        return subprocess.Popen([WINE, *korvel], env=self.env, stdout=subprocess.DEVNULL, stderr=stderr)
 
-    def run_korvel(self, *args, timeout=120, stderr=None):
-        """Runs Korvel to its end; stderr, an open file, receives Wine's messages (default: a file
+    def run_korvel(self, *args, timeout=120, stderr=None, whole_code=False):
+        """Runs Korvel to its end and returns its exit code (only its low 8 bits, as Linux passes
+        it on, unless whole_code); stderr, an open file, receives Wine's messages (default: a file
         of the work folder). Raises EmulatorCrash when qemu reports that Korvel's process died."""
         own = stderr is None
         if own:
             stderr = open(os.path.join(os.path.dirname(self.prefix), "korvel-stderr.txt"), "wb")
+        code_file = self.file("C:\\exitcode.txt")
+        if whole_code and os.path.exists(code_file):
+            os.remove(code_file)
         try:
-            proc = self.start_korvel(*args, stderr=stderr)
+            proc = self.start_korvel(*args, stderr=stderr, reporter=whole_code)
             try:
                 code = proc.wait(timeout=timeout)
             except subprocess.TimeoutExpired:
@@ -188,6 +195,10 @@ class Machine:
         with open(stderr.name, "rb") as f:
             if EMULATOR_CRASH in f.read():
                 raise EmulatorCrash("the emulation crashed under Korvel (qemu: uncaught target signal)")
+        if whole_code:
+            expect(code == 0 and os.path.exists(code_file), "Korvel's exit code was not reported")
+            with open(code_file, encoding="ascii") as f:
+                return int(f.read())
         return code
 
     def close_boxes(self, caption, count=1, timeout_ms=60000):
@@ -752,6 +763,226 @@ def scenario_plan_matches_korvel_on_checks(build, work, display):
         expect(same, f"--this-machine plans {key}\n{here[key]}\nthe profile\n{plan[key]}")
     expect(here["machine"]["referenceVersion"] == "6.1.7601.17514", f"this machine is {here['machine']}")
     _compare_plan_with_run(m, plan)
+
+
+# ---------------------------------------------------------------------------------------------
+# Results for deployment systems: the exit code of /exitcode and the result file of /result
+
+ISO_UTC = re.compile(r"^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$")
+
+
+def _restage(m, packages, settings=QUICK):
+    """A fresh tree in the same prefix, with no log, result or record of an earlier run."""
+    shutil.rmtree(m.korvel_dir, ignore_errors=True)
+    for name in ("ZebLog.txt", "ZebLog.json", "record.txt"):
+        with contextlib.suppress(FileNotFoundError):
+            os.remove(m.file("C:\\" + name))
+    m.stage(packages, settings=settings)
+
+
+def _result(m, windows_path="C:\\ZebLog.json"):
+    """The result file, parsed; it must be UTF-8 without a byte-order mark, and complete."""
+    path = m.file(windows_path)
+    expect(os.path.isfile(path), f"no result file {windows_path}")
+    expect(not os.path.exists(path + ".tmp"), f"{windows_path}.tmp was left behind")
+    with open(path, "rb") as f:
+        data = f.read()
+    expect(not data.startswith(b"\xef\xbb\xbf"), "the result file starts with a byte-order mark")
+    try:
+        return json.loads(data.decode("utf-8"))
+    except ValueError as error:
+        raise ScenarioFailure(f"{windows_path} is no JSON: {error}: {data[:300]!r}")
+
+
+def _computer_name(m):
+    return m.wine("cmd", "/c", "echo %COMPUTERNAME%").stdout.decode("utf-8", "replace").strip()
+
+
+def _korvel_version():
+    with open(os.path.join(HERE, "..", "..", "CMakeLists.txt"), encoding="utf-8") as f:
+        return re.search(r"project\(Korvel VERSION (\S+)", f.read()).group(1)
+
+
+def scenario_exit_codes_of_a_run(build, work, display):
+    """With /exitcode Korvel ends with the code of the run's outcome; without it, always with 0."""
+    m = Machine(build, work, display)
+    not_a_program = ('<package id="x" priority="50" name="Kaputt" group="G">\n\t<install>\n'
+                     '\t\t<cmd path="setup.exe"/>\n\t</install>\n</package>\n', {"setup.exe": b"MZ, but no program"})
+    cases = [
+        ("every command succeeds", {"a": package("a", "50", "A", "G", 0), "b": package("b", "50", "B", "G", 18)}, 0),
+        ("a command asks for a restart", {"a": package("a", "50", "A", "G", 0),
+                                          "b": package("b", "50", "B", "G", 3010)}, 3010),
+        ("a command fails", {"a": package("a", "50", "A", "G", 3010), "b": package("b", "50", "B", "G", 1603)}, 1603),
+        ("a command cannot start", {"a": package("a", "50", "A", "G", 0), "x": not_a_program}, 1603),
+    ]
+    for what, packages, code in cases:
+        _restage(m, packages)
+        got = m.run_korvel("/exitcode", "/result", whole_code=True)
+        expect(got == code, f"{what}: exit code {got}, expected {code}")
+        result = _result(m)
+        expect(result["exitCode"] == code and result["outcome"] == "run", f"{what}: the result file says {result}")
+        expect(len(result["ran"]) == len(packages), f"{what}: ran {result['ran']}")
+    # The same failing run without the new switches: exit code 0, no result file, the same log.
+    _restage(m, cases[2][1])
+    expect(m.run_korvel() == 0, "without /exitcode a failed run does not end with 0")
+    expect(not os.path.exists(m.file("C:\\ZebLog.json")), "a result file was written without /result")
+    items = [r[1:] for r in results(m.log_lines()) if r[0] == "item"]
+    expect(items == [("A", "Fertig (Reboot required)"), ("B", "Fehlgeschlagen. Fehlercode: 1603 (0x00000643)")],
+           f"the log holds {items}")
+
+
+def scenario_exit_code_when_korvel_restarts(build, work, display):
+    m = Machine(build, work, display)
+    m.stage({"a": package("a", "50", "A", "G", 3010)},
+            settings='<settings title="Neustart" RebootWhenFinish="1"><timer value="1"/></settings>\n')
+    plant_stand_in(m, m.file("C:\\windows\\system32\\shutdown.exe"), r"C:\shutdown.txt")
+    m.env["WINEDLLOVERRIDES"] += ";shutdown.exe=n"
+    code = m.run_korvel("/exitcode", "/result", whole_code=True)
+    expect(code == 1641, f"exit code {code}, expected 1641")
+    expect(os.path.exists(m.file("C:\\shutdown.txt")), "the restart was not started")
+    result = _result(m)
+    expect(result["exitCode"] == 1641 and result["restart"] is True, f"the result file says {result}")
+
+
+def scenario_exit_code_when_the_window_is_closed_before_the_run(build, work, display):
+    m = Machine(build, work, display)
+    m.stage({"a": package("a", "50", "Paket A", "Gruppe", 0), "b": package("b", "60", "Paket B", None, 0)},
+            settings='<settings title="Schliessen"><timer enabled="0"/></settings>\n')
+    closer = subprocess.Popen([WINE, os.path.join(build, "tests", "scenarios", "window_closer.exe"), "Schliessen",
+                               "60000", "1000"], env=m.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    code = m.run_korvel("/exitcode", "/result", whole_code=True)
+    expect(closer.wait(timeout=90) == 0, "the window did not appear")
+    expect(code == 1602, f"exit code {code}, expected 1602")
+    expect(not os.path.exists(m.file("C:\\record.txt")), "an installer ran")
+    expect(not os.path.exists(m.file("C:\\ZebLog.txt")), "a log was written without a run")
+    result = _result(m)
+    expect(result["outcome"] == "closed-before-run" and result["exitCode"] == 1602 and result["ran"] == [],
+           f"the result file says {result}")
+    not_run = [(r["id"], r["group"], r["name"], r["reason"]) for r in result["notRun"]]
+    reason = "the window was closed before the run"
+    expect(not_run == [("a", "Gruppe", "Paket A", reason), ("b", None, "Paket B", reason)], f"notRun: {not_run}")
+
+
+def scenario_exit_code_with_nothing_to_install(build, work, display):
+    m = Machine(build, work, display)
+    m.stage({"a": package("a", "50", "Paket A", "G", 0,
+                          extra='\t<check type="file" condition="exist" path="C:\\nirgends.txt"/>\n')})
+    code = m.run_korvel("/silent", "/exitcode", "/result", whole_code=True)
+    expect(code == 0, f"exit code {code}, expected 0")
+    result = _result(m)
+    expect(result["outcome"] == "nothing-to-install" and result["exitCode"] == 0, f"the result file says {result}")
+    offered = result["notOffered"]
+    expect(len(offered) == 1 and offered[0]["file"].lower() == r"c:\korvel\a\package.xml"
+           and offered[0]["command"] == 0 and offered[0]["reason"].startswith("package check:")
+           and "nirgends.txt" in offered[0]["reason"], f"notOffered: {offered}")
+
+
+def scenario_result_file_field_by_field(build, work, display):
+    m = Machine(build, work, display)
+    gone = ('<package id="gone" priority="50" name="Ohne Datei" group="G">\n\t<install>\n'
+            '\t\t<cmd path="missing.exe"/>\n\t</install>\n</package>\n', {})
+    m.stage({
+        "a": package("a", "10", "Paket A", "Gruppe A", 0),
+        "b": package("b", "20", "Paket B", "Gruppe B", 3010),
+        "c": package("c", "30", "Paket C", None, 1603),
+        "d": package("d", "40", "Paket D", "Gruppe B", 0, checked="0"),
+        "gone": gone,
+    }, settings=QUICK)
+    before = time.strftime("%Y-%m-%dT%H:%M:%S", time.gmtime(time.time() - 5))
+    code = m.run_korvel("/result")
+    after = time.strftime("%Y-%m-%dT%H:%M:%S", time.gmtime(time.time() + 5))
+    expect(code == 0, f"without /exitcode the exit code is {code}")
+    r = _result(m)
+    expect(r["schema"] == "korvel-result/1", f"schema {r['schema']}")
+    expect(r["korvelVersion"] == _korvel_version(), f"korvelVersion {r['korvelVersion']}")
+    expect(r["computer"] == _computer_name(m), f"computer {r['computer']}")
+    expect(r["windows"] == {"version": "6.1.7601.17514", "architecture": "x64", "language": 1031},
+           f"windows {r['windows']}")
+    for field in ("started", "ended"):
+        expect(ISO_UTC.match(r[field]) and before <= r[field] <= after, f"{field} {r[field]}")
+    expect(r["started"] <= r["ended"], "ended before it started")
+    expect((r["outcome"], r["exitCode"], r["restart"]) == ("run", 1603, False), f"outcome {r}")
+    ran = [(x["id"], x["group"], x["name"], x["commandLine"], x["exitCode"], x["result"]) for x in r["ran"]]
+    command = r"C:\korvel\{}\setup.exe /exit {} /record C:\record.txt"
+    expect(ran == [
+        ("a", "Gruppe A", "Paket A", command.format("a", 0), 0, "Fertig"),
+        ("b", "Gruppe B", "Paket B", command.format("b", 3010), 3010, "Fertig (Reboot required)"),
+        ("c", None, "Paket C", command.format("c", 1603), 1603, "Fehlgeschlagen. Fehlercode: 1603 (0x00000643)"),
+    ], f"ran {ran}")
+    for x in r["ran"]:
+        expect(ISO_UTC.match(x["started"]) and r["started"] <= x["started"] <= r["ended"], f"started {x}")
+        expect(isinstance(x["durationMs"], int) and 0 <= x["durationMs"] < 60000, f"durationMs {x}")
+    not_run = [(x["id"], x["group"], x["name"], x["reason"]) for x in r["notRun"]]
+    expect(not_run == [("d", "Gruppe B", "Paket D", "not checked")], f"notRun {not_run}")
+    offered = [(x["file"].lower(), x["command"], x["name"]) for x in r["notOffered"]]
+    expect(offered == [(r"c:\korvel\gone\package.xml", 1, "Ohne Datei")], f"notOffered {offered}")
+    expect("does not exist" in r["notOffered"][0]["reason"], f"reason {r['notOffered'][0]}")
+    # The text log is the one Korvel writes without /result.
+    items = [x[1:] for x in results(m.log_lines()) if x[0] == "item"]
+    expect([i[0] for i in items] == ["Paket A", "Paket B", "Paket C"], f"the log holds {items}")
+
+
+def scenario_result_file_held_open_goes_to_the_next_name(build, work, display):
+    m = Machine(build, work, display)
+    m.stage({"a": package("a", "50", "Paket A", "G", 0)}, settings=QUICK)
+    holder = subprocess.Popen([WINE, os.path.join(build, "tests", "scenarios", "file_holder.exe"), r"C:\ZebLog.json",
+                               r"C:\held.txt", "120"], env=m.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        deadline = time.time() + 60
+        while not os.path.exists(m.file("C:\\held.txt")) and time.time() < deadline:
+            time.sleep(0.2)
+        expect(os.path.exists(m.file("C:\\held.txt")), "the holder did not open C:\\ZebLog.json")
+        # Korvel's end is awaited here: Wine's server would also wait for the holder.
+        korvel = m.start_korvel("/exitcode", "/result", reporter=True)
+        expect(korvel.wait(timeout=120) == 0, "Korvel's exit code was not reported")
+    finally:
+        holder.kill()
+    m.settle()
+    with open(m.file("C:\\exitcode.txt"), encoding="ascii") as f:
+        expect(f.read() == "0", "exit code is not 0")
+    expect(os.path.getsize(m.file("C:\\ZebLog.json")) == 0, "the file held open was written to")
+    r = _result(m, "C:\\ZebLog(0).json")
+    expect([x["id"] for x in r["ran"]] == ["a"], f"ZebLog(0).json: {r}")
+
+
+def scenario_result_file_in_an_unwritable_place_is_reported_in_the_log(build, work, display):
+    m = Machine(build, work, display)
+    m.stage({"a": package("a", "50", "Paket A", "G", 3010)}, settings=QUICK)
+    code = m.run_korvel("/exitcode", r"/result:Q:\Ergebnisse\korvel.json", whole_code=True)
+    expect(code == 3010, f"exit code {code}: the failed result file must not change it")
+    lines = [line for line in m.log_lines() if line]
+    expect([x[1:] for x in results(lines) if x[0] == "item"] == [("Paket A", "Fertig (Reboot required)")],
+           f"the run did not go on: {lines}")
+    expect(lines[-1].startswith(r"Ergebnisdatei nicht geschrieben: Datei Q:\Ergebnisse\korvel.json"),
+           f"the log ends with {lines[-1]!r}")
+
+
+def scenario_result_path_with_environment_variables(build, work, display):
+    m = Machine(build, work, display)
+    m.stage({"a": package("a", "50", "Paket A", "G", 0)}, settings=QUICK)
+    expect(m.run_korvel(r"/result:%SystemDrive%\Ergebnisse\%computername%.json") == 0, "exit code is not 0")
+    name = _computer_name(m)
+    r = _result(m, f"C:\\Ergebnisse\\{name}.json")
+    expect(r["computer"] == name and [x["id"] for x in r["ran"]] == ["a"], f"the result file says {r}")
+
+
+def scenario_deploy_startup_script_runs_korvel_from_a_share(build, work, display):
+    """The Group Policy start-up script of examples/deploy, with a local folder as the share."""
+    m = Machine(build, work, display)
+    m.stage({"a": package("a", "50", "Paket A", "G", 3010)}, settings=QUICK)
+    script = os.path.join(m.drive_c, "deploy", "korvel-startup.cmd")
+    os.makedirs(os.path.dirname(script))
+    shutil.copy(os.path.join(HERE, "..", "..", "examples", "deploy", "korvel-startup.cmd"), script)
+    os.makedirs(m.file("C:\\results"))
+    done = m.wine("cmd", "/c", r"C:\deploy\korvel-startup.cmd", "C:\\korvel\\", r"C:\results", timeout=180)
+    m.settle()
+    # Linux passes on the low 8 bits of the script's exit code; its note holds the whole one.
+    expect(done.returncode == 3010 % 256, f"the script ended with {done.returncode}: {done.stdout[-300:]!r}")
+    r = _result(m, f"C:\\results\\{_computer_name(m)}.json")
+    expect(r["exitCode"] == 3010 and [x["id"] for x in r["ran"]] == ["a"], f"the result file says {r}")
+    with open(m.file("C:\\windows\\temp\\korvel-startup.log"), encoding="cp1252") as f:
+        notes = f.read().splitlines()
+    expect(len(notes) == 1 and notes[0].endswith("exit code 3010"), f"the script's notes: {notes}")
 
 
 def is_32bit(build):
