@@ -40,7 +40,7 @@ std::u16string ResultReporter::RunEnded(const RunRecord& record) {
   return failure.empty() ? failure : kNotWritten + failure;
 }
 
-void ResultReporter::RestartNotStarted(std::uint32_t) {
+void ResultReporter::RestartNotStarted() {
   facts_.RestartStarted = false;
   Write();
 }

@@ -30,7 +30,7 @@ public:
   // geschrieben: ..."), and the run goes on.
   std::u16string RunEnded(const RunRecord& record) override;
   // The result file is written again, with the exit code of a run that did not restart.
-  void RestartNotStarted(std::uint32_t exitCode) override;
+  void RestartNotStarted() override;
 
   // Korvel ends without having run: listed holds the rows the window listed (ListedRows).
   // Writes the result file.

@@ -52,7 +52,7 @@ TEST_F(ResultReporterTest, ARestartThatDidNotStartIsWrittenAgainWithTheCodeWitho
   reporter.RunEnded(OneStep(3010, true));
   EXPECT_EQ(reporter.ExitCode(), 1641u);
   EXPECT_TRUE(Holds(Written(), "\"exitCode\": 1641, \"restart\": true"));
-  reporter.RestartNotStarted(0x80070002u);
+  reporter.RestartNotStarted();
   EXPECT_EQ(reporter.ExitCode(), 3010u);
   EXPECT_TRUE(Holds(Written(), "\"exitCode\": 3010, \"restart\": false"));
 }

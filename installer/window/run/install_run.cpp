@@ -175,10 +175,16 @@ void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const R
     const std::u16string note = recorder->RunEnded(record);
     if (!note.empty()) log.AddLogText((inGroup ? u"\r\n" : u"") + note + u"\r\n");
   }
-  system.SaveTextFile(ExpandEnvironment(kLogFileName), log.PlainText(), 3, 0);
+  const bool toldOfRestart = recorder && record.RestartPlanned;
+  try {
+    system.SaveTextFile(ExpandEnvironment(kLogFileName), log.PlainText(), 3, 0);
+  } catch (...) {
+    if (toldOfRestart) recorder->RestartNotStarted();
+    throw;
+  }
   if (record.RestartPlanned) {
     const std::uint32_t restart = system.RunAndWait(kShutdownProgram, u"-r -f -t 0", kShowHide, kWaitHandlingMessages);
-    if (restart != 0 && recorder) recorder->RestartNotStarted(restart);
+    if (restart != 0 && toldOfRestart) recorder->RestartNotStarted();
   }
   system.ProcessMessages();
   platform.Sleep(2000);

@@ -121,7 +121,8 @@ inline constexpr int kWaitHandlingMessages = 0;
 
 // The whole run (the install button's click action). Rows that come once the application is
 // ending (Platform::ApplicationTerminating) are skipped. A recorder, when given, receives the
-// run's record before the log is saved (RunRecorder). The log goes to
+// run's record before the log is saved, and hears when the restart it was told of did not happen
+// (RunRecorder). The log goes to
 // ExpandEnvironment("%systemdrive%\ZebLog.txt"); after it the run sleeps two seconds
 // (Platform::Sleep) before it ends the application. A failure on one row is shown through
 // RunWindow::ShowError and the run goes on with the next row; a failure while saving the log

@@ -45,10 +45,11 @@ bool NeedsRestart(const RunStep& step);  // exit code 3010
 
 // Who reads the record. The run calls RunEnded once, after its last row and before it saves the
 // log; a text it returns (a failure to keep the record) ends the log. RestartNotStarted follows
-// when the planned restart could not be started: exitCode is what starting it gave.
+// when the planned restart did not happen: starting it failed, or saving the log raised an error
+// that left the run before it.
 class RunRecorder {
 public:
   virtual ~RunRecorder() = default;
   virtual std::u16string RunEnded(const RunRecord& record) = 0;
-  virtual void RestartNotStarted(std::uint32_t exitCode) = 0;
+  virtual void RestartNotStarted() = 0;
 };

@@ -119,13 +119,13 @@ public:
   explicit KeptRecord(std::vector<std::string>& events) : events_(events) {}
   std::u16string Note;
   RunRecord Record;
-  std::vector<std::uint32_t> RestartsNotStarted;
+  int RestartsNotStarted = 0;
   std::u16string RunEnded(const RunRecord& record) override {
     events_.push_back("recorded");
     Record = record;
     return Note;
   }
-  void RestartNotStarted(std::uint32_t exitCode) override { RestartsNotStarted.push_back(exitCode); }
+  void RestartNotStarted() override { ++RestartsNotStarted; }
 
 private:
   std::vector<std::string>& events_;
@@ -410,15 +410,32 @@ TEST(InstallRunRecord, TheRecorderHearsBeforeTheLogIsSavedAndItsNoteEndsTheLog) 
   }
 }
 
-TEST(InstallRunRecord, ARestartThatDoesNotStartIsToldToTheRecorder) {
-  for (const std::uint32_t restart : {0u, 0x80070002u}) {
+TEST(InstallRunRecord, ARestartThatDoesNotHappenIsToldToTheRecorder) {
+  const struct {
+    const char* what;
+    bool reboot;
+    std::uint32_t restart;  // what starting shutdown.exe gives
+    bool saveRaises;
+    int told;
+  } rows[] = {
+      {"the restart starts", true, 0, false, 0},
+      {"shutdown.exe cannot start", true, 0x80070002u, false, 1},
+      {"saving the log raises before the restart", true, 0, true, 1},
+      {"no restart was planned", false, 0, true, 0},
+  };
+  for (const auto& row : rows) {
     FakeRun run;
-    run.Reboot = true;
-    run.ExitCodes[u"shutdown.exe"] = restart;
+    run.Reboot = row.reboot;
+    run.SaveRaises = row.saveRaises;
+    run.ExitCodes[u"shutdown.exe"] = row.restart;
     KeptRecord kept(run.Events);
-    RunInstallation(run, run, run, RunTexts{}, &kept);
-    EXPECT_TRUE(kept.Record.RestartPlanned);
-    EXPECT_EQ(kept.RestartsNotStarted, restart == 0 ? std::vector<std::uint32_t>{} : std::vector<std::uint32_t>{restart});
+    if (row.saveRaises) {
+      EXPECT_THROW(RunInstallation(run, run, run, RunTexts{}, &kept), KorvelError) << row.what;
+    } else {
+      RunInstallation(run, run, run, RunTexts{}, &kept);
+    }
+    EXPECT_EQ(kept.Record.RestartPlanned, row.reboot) << row.what;
+    EXPECT_EQ(kept.RestartsNotStarted, row.told) << row.what;
   }
 }
 
