@@ -110,7 +110,7 @@ int RunProgram() {
   if (!reporter.RunTookPlace()) {
     const RunEnding ending = EndingWithoutRun(frmGUI);
     reporter.EndedWithoutRun(ending, ending == RunEnding::ClosedBeforeRun
-                                         ? ListedRows(frmGUI.Lists.InstallListDetail, kClosedBeforeTheRun)
+                                         ? ListedRows(frmGUI.Lists.InstallListDetail)
                                          : std::vector<SkippedRow>());
   }
   return RunOptions.ExitCodes ? static_cast<int>(reporter.ExitCode()) : 0;

@@ -65,12 +65,13 @@ std::u16string ResultReporter::Write() {
   return WriteResultFile(fileName_, ResultJson(facts_));
 }
 
-std::vector<SkippedRow> ListedRows(const ListModel& detail, const std::u16string& reason) {
+std::vector<SkippedRow> ListedRows(const ListModel& detail) {
   std::vector<SkippedRow> rows;
   for (int i = 0; i < detail.Count(); ++i) {
     const ListRow& row = detail.Row(i);
     const bool grouped = row.Group >= 0 && row.Group < detail.GroupCount();
-    rows.push_back({row.Id(), grouped ? detail.GroupHeader(row.Group) : std::u16string(), row.Name(), reason});
+    rows.push_back({row.Id(), grouped ? detail.GroupHeader(row.Group) : std::u16string(), row.Name(),
+                    row.Checked ? kClosedBeforeTheRun : kNotChecked});
   }
   return rows;
 }

@@ -47,5 +47,6 @@ private:
   bool ran_ = false;
 };
 
-// Every row of the detail view, as a row that did not run for reason.
-std::vector<SkippedRow> ListedRows(const ListModel& detail, const std::u16string& reason);
+// Every row of the detail view as a row that did not run because the window was closed before the
+// run: checked rows for that reason, the others as not checked.
+std::vector<SkippedRow> ListedRows(const ListModel& detail);

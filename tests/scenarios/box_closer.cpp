@@ -6,25 +6,9 @@
 
 #include <string>
 
+#include "tests/scenarios/top_window.h"
+
 namespace {
-
-struct Search {
-  const wchar_t* caption;
-  HWND found;
-};
-
-BOOL CALLBACK FindTop(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<Search*>(param);
-  wchar_t text[512];
-  GetWindowTextW(window, text, 512);
-  wchar_t cls[64];
-  GetClassNameW(window, cls, 64);
-  if (IsWindowVisible(window) && wcscmp(text, search->caption) == 0 && wcscmp(cls, L"#32770") == 0) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
 
 BOOL CALLBACK CollectStatic(HWND window, LPARAM param) {
   auto* text = reinterpret_cast<std::wstring*>(param);
@@ -44,16 +28,10 @@ int wmain(int argc, wchar_t** argv) {
   const DWORD timeout = argc > 3 ? wcstoul(argv[3], nullptr, 10) : 60000;
   const int count = argc > 4 ? _wtoi(argv[4]) : 1;
   for (int i = 0; i < count; ++i) {
-    Search search{argv[1], nullptr};
-    const DWORD start = GetTickCount();
-    while (!search.found) {
-      EnumWindows(FindTop, reinterpret_cast<LPARAM>(&search));
-      if (search.found) break;
-      if (GetTickCount() - start > timeout) return 1;
-      Sleep(100);
-    }
+    HWND box = WaitForTopWindow(argv[1], true, L"#32770", timeout, 100);
+    if (!box) return 1;
     std::wstring text;
-    EnumChildWindows(search.found, CollectStatic, reinterpret_cast<LPARAM>(&text));
+    EnumChildWindows(box, CollectStatic, reinterpret_cast<LPARAM>(&text));
     std::wstring line = std::wstring(argv[1]) + L"|" + text + L"\n";
     const int n = WideCharToMultiByte(CP_UTF8, 0, line.c_str(), -1, nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<size_t>(n), '\0');
@@ -66,7 +44,7 @@ int wmain(int argc, wchar_t** argv) {
       CloseHandle(file);
     }
     Sleep(200);
-    SendMessageW(search.found, WM_COMMAND, IDOK, 0);
+    SendMessageW(box, WM_COMMAND, IDOK, 0);
     Sleep(300);
   }
   return 0;

@@ -8,25 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/scenarios/top_window.h"
+
 namespace {
 
-struct Search {
-  const wchar_t* prefix;
-  HWND found;
-};
-
 bool StartsWith(const wchar_t* text, const wchar_t* prefix) { return wcsncmp(text, prefix, wcslen(prefix)) == 0; }
-
-BOOL CALLBACK FindTop(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<Search*>(param);
-  wchar_t text[512];
-  GetWindowTextW(window, text, 512);
-  if (IsWindowVisible(window) && StartsWith(text, search->prefix)) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
 
 struct Buttons {
   const wchar_t* prefix;
@@ -48,18 +34,13 @@ BOOL CALLBACK CollectButtons(HWND window, LPARAM param) {
 int wmain(int argc, wchar_t** argv) {
   if (argc < 4) return 2;
   const DWORD timeout = argc > 4 ? wcstoul(argv[4], nullptr, 10) : 60000;
-  Search search{argv[1], nullptr};
   const DWORD start = GetTickCount();
-  while (!search.found) {
-    EnumWindows(FindTop, reinterpret_cast<LPARAM>(&search));
-    if (search.found) break;
-    if (GetTickCount() - start > timeout) return 1;
-    Sleep(20);
-  }
+  HWND window = WaitForTopWindow(argv[1], false, nullptr, timeout, 20);
+  if (!window) return 1;
   std::wstring seen, last;
-  while (IsWindow(search.found) && GetTickCount() - start < timeout) {
+  while (IsWindow(window) && GetTickCount() - start < timeout) {
     Buttons buttons{argv[2], {}};
-    EnumChildWindows(search.found, CollectButtons, reinterpret_cast<LPARAM>(&buttons));
+    EnumChildWindows(window, CollectButtons, reinterpret_cast<LPARAM>(&buttons));
     for (const std::wstring& text : buttons.texts) {
       if (text != last) {
         seen += text + L"\n";

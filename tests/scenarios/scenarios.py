@@ -846,7 +846,8 @@ def scenario_exit_code_when_korvel_restarts(build, work, display):
 
 def scenario_exit_code_when_the_window_is_closed_before_the_run(build, work, display):
     m = Machine(build, work, display)
-    m.stage({"a": package("a", "50", "Paket A", "Gruppe", 0), "b": package("b", "60", "Paket B", None, 0)},
+    m.stage({"a": package("a", "50", "Paket A", "Gruppe", 0), "b": package("b", "60", "Paket B", None, 0),
+             "c": package("c", "70", "Paket C", "Gruppe", 0, checked="0")},
             settings='<settings title="Schliessen"><timer enabled="0"/></settings>\n')
     closer = subprocess.Popen([WINE, os.path.join(build, "tests", "scenarios", "window_closer.exe"), "Schliessen",
                                "60000", "1000"], env=m.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -860,7 +861,8 @@ def scenario_exit_code_when_the_window_is_closed_before_the_run(build, work, dis
            f"the result file says {result}")
     not_run = [(r["id"], r["group"], r["name"], r["reason"]) for r in result["notRun"]]
     reason = "the window was closed before the run"
-    expect(not_run == [("a", "Gruppe", "Paket A", reason), ("b", None, "Paket B", reason)], f"notRun: {not_run}")
+    expect(not_run == [("a", "Gruppe", "Paket A", reason), ("b", None, "Paket B", reason),
+                       ("c", "Gruppe", "Paket C", "not checked")], f"notRun: {not_run}")
 
 
 def scenario_exit_code_with_nothing_to_install(build, work, display):

@@ -7,39 +7,15 @@
 
 #include <cwchar>
 
-namespace {
-
-struct Search {
-  const wchar_t* prefix;
-  HWND found;
-};
-
-BOOL CALLBACK FindTop(HWND window, LPARAM param) {
-  auto* search = reinterpret_cast<Search*>(param);
-  wchar_t text[512];
-  GetWindowTextW(window, text, 512);
-  if (IsWindowVisible(window) && wcsncmp(text, search->prefix, wcslen(search->prefix)) == 0) {
-    search->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-}  // namespace
+#include "tests/scenarios/top_window.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
   const DWORD timeout = argc > 2 ? wcstoul(argv[2], nullptr, 10) : 60000;
   const DWORD delay = argc > 3 ? wcstoul(argv[3], nullptr, 10) : 500;
-  Search search{argv[1], nullptr};
-  const DWORD start = GetTickCount();
-  while (!search.found) {
-    EnumWindows(FindTop, reinterpret_cast<LPARAM>(&search));
-    if (search.found) break;
-    if (GetTickCount() - start > timeout) return 1;
-    Sleep(100);
-  }
+  HWND window = WaitForTopWindow(argv[1], false, nullptr, timeout, 100);
+  if (!window) return 1;
   Sleep(delay);
-  SendMessageW(search.found, WM_CLOSE, 0, 0);
+  SendMessageW(window, WM_CLOSE, 0, 0);
   return 0;
 }

@@ -75,17 +75,17 @@ TEST_F(ResultReporterTest, WithoutAFileNameNothingIsWrittenButTheExitCodeIsKept)
 TEST_F(ResultReporterTest, ClosingBeforeTheRunListsEveryRowAsNotRun) {
   ListModel detail;
   const int group = detail.AddGroup(u"Tools");
-  detail.AddRow(u"50;Tools;a", group, {u"A", u"a", u"C:\\K\\a\\setup.exe"});
-  detail.AddRow(u"50;;b", -1, {u"B", u"b", u"C:\\K\\b\\setup.exe"});
+  detail.SetChecked(detail.AddRow(u"50;Tools;a", group, {u"A", u"a", u"C:\\K\\a\\setup.exe"}), true);
+  detail.SetChecked(detail.AddRow(u"50;;b", -1, {u"B", u"b", u"C:\\K\\b\\setup.exe"}), false);
   ResultReporter reporter(u"C:\\ZebLog.json");
-  reporter.EndedWithoutRun(RunEnding::ClosedBeforeRun, ListedRows(detail, kClosedBeforeTheRun));
+  reporter.EndedWithoutRun(RunEnding::ClosedBeforeRun, ListedRows(detail));
   EXPECT_FALSE(reporter.RunTookPlace());
   EXPECT_EQ(reporter.ExitCode(), 1602u);
   const std::string json = Written();
   EXPECT_TRUE(Holds(json, "\"outcome\": \"closed-before-run\", \"exitCode\": 1602")) << json;
   EXPECT_TRUE(Holds(json, "{\"id\": \"a\", \"group\": \"Tools\", \"name\": \"A\", \"reason\": \"the window was "
                           "closed before the run\"}")) << json;
-  EXPECT_TRUE(Holds(json, "{\"id\": \"b\", \"group\": null, \"name\": \"B\"")) << json;
+  EXPECT_TRUE(Holds(json, "{\"id\": \"b\", \"group\": null, \"name\": \"B\", \"reason\": \"not checked\"}")) << json;
 }
 
 }  // namespace
