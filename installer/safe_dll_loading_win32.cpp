@@ -54,8 +54,8 @@ constexpr const wchar_t* kRunLibraries[] = {
     L"uxtheme.dll", L"dwmapi.dll", L"msimg32.dll", L"usp10.dll", L"msctf.dll", L"oleacc.dll", L"winmm.dll",
     // The shell's property system, and the random numbers of advapi32.
     L"propsys.dll", L"cryptbase.dll",
-    // COM, for the progress on the taskbar button (whose server is loaded with redirection on).
-    L"ole32.dll",
+    // COM and the taskbar object's server, for the progress on the taskbar button.
+    L"ole32.dll", L"explorerframe.dll",
 };
 
 std::vector<UniqueLibrary>& BoundLibraries() {

@@ -22,8 +22,9 @@ using CoCreateInstanceFn = HRESULT(WINAPI*)(REFCLSID, LPUNKNOWN, DWORD, REFIID, 
 
 }  // namespace
 
-// The COM server of the taskbar object and what it loads in turn are DLLs of the system
-// directory: they are loaded, and called, with redirection on.
+// The taskbar object's server (explorerframe.dll) is bound with the program's other DLLs before
+// redirection goes off. It is still created and called with redirection on, so that anything it
+// loads on its own comes from the system directory of the program's kind.
 TaskbarProgress::TaskbarProgress(HWND window) : window_(window), ole32_(LoadSystemLibrary(L"ole32.dll")) {
   const auto initialize = Ole32Function<CoInitializeExFn>(ole32_.get(), "CoInitializeEx");
   const auto create = Ole32Function<CoCreateInstanceFn>(ole32_.get(), "CoCreateInstance");
