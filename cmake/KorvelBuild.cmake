@@ -26,6 +26,12 @@ if(WIN32)
   add_compile_definitions(_USER32_ _GDI32_ _COMCTL32_ _SHELL32_)
   # One self-contained .exe: no libstdc++/libgcc/winpthread DLLs beside it.
   add_link_options(-static -static-libgcc -static-libstdc++ -municode)
+  if(KORVEL_RELEASE)
+    # Released programs: no symbols, no link time in the PE header, and no build folder in the
+    # code, so that every build of a commit gives the same bytes.
+    add_link_options(-s -Wl,--no-insert-timestamp)
+    add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
+  endif()
 endif()
 
 # GCC 12 reports -Wrestrict false positives inside libstdc++ string code at -O3. Clang (the fuzz
