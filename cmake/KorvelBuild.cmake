@@ -27,9 +27,10 @@ if(WIN32)
   # One self-contained .exe: no libstdc++/libgcc/winpthread DLLs beside it.
   add_link_options(-static -static-libgcc -static-libstdc++ -municode)
   if(KORVEL_RELEASE)
-    # Released programs: no symbols, no link time in the PE header, and no build folder in the
-    # code, so that every build of a commit gives the same bytes.
-    add_link_options(-s -Wl,--no-insert-timestamp)
+    # Released programs: no link time in the PE header and no build folder in the code, so that
+    # every build of a commit gives the same bytes. They are stripped when packed, after the
+    # delay-load check, which reads their symbols.
+    add_link_options(-Wl,--no-insert-timestamp)
     add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
   endif()
 endif()

@@ -34,10 +34,13 @@ step "win64: build and test under Wine"
 cmake --preset win64 >/dev/null
 cmake --build --preset win64
 ctest --preset win64 || status=1
+
+step "release: a signed x64 release, checked, and the scenarios against its programs"
+bash tests/release/signed_release.sh build/win64 || status=1
 # Each Wine prefix holds about 1.3 GB of Wine's own DLLs. The 64-bit build's prefixes go before
 # the 32-bit build makes its own, so a full run needs room for one build's prefixes at a time
 # (the tests make them again when they are missing).
-rm -rf build/win64/wineprefix* build/win64/scenario-prefix build/win64/scenarios-work
+rm -rf build/win64/wineprefix* build/win64/scenario-prefix build/win64/scenarios-work build/release-test/wineprefix
 
 step "win32: build and test the shipping programs under Wine, as WOW64 processes"
 cmake --preset win32 >/dev/null

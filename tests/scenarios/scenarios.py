@@ -6,7 +6,7 @@ package tree under C:\\korvel, an Xvfb display and a short countdown, runs Korve
 looks only at what a user can see afterwards: the log file, installed files, the registry,
 message boxes and the exit code.
 
-    scenarios.py --build build/win64 [--only NAME ...] [--list]
+    scenarios.py --build build/win64 [--only NAME ...] [--list] [--programs DIR]
 
 The same scenarios run the 64-bit and the 32-bit build; the 32-bit one runs as a WOW64 process in
 the 64-bit prefix, as on 64-bit Windows, and has scenarios of its own (named wow64_...), which
@@ -26,6 +26,9 @@ import sys
 import tempfile
 import time
 import traceback
+
+# The programs under test; --programs puts a release's in place of the build's.
+PROGRAMS_DIR = None
 
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
@@ -137,11 +140,16 @@ class Machine:
         result = self.wine(*args)
         return result.returncode, result.stdout.decode("utf-8", "replace")
 
-    def stage(self, packages, settings=None, translations=None, korvel=None):
+    def program(self, name):
+        """The Korvel.exe or KorvelPlan.exe under test: the build's, or the release's."""
+        if PROGRAMS_DIR:
+            return os.path.join(PROGRAMS_DIR, name)
+        return os.path.join(self.build, {"Korvel.exe": "installer", "KorvelPlan.exe": "planner"}[name], name)
+
+    def stage(self, packages, settings=None, translations=None):
         """packages: {folder: (package_xml_text, {file: bytes or 'setup'})}."""
         os.makedirs(self.korvel_dir, exist_ok=True)
-        shutil.copy(korvel or os.path.join(self.build, "installer", "Korvel.exe"),
-                    os.path.join(self.korvel_dir, "Korvel.exe"))
+        shutil.copy(self.program("Korvel.exe"), os.path.join(self.korvel_dir, "Korvel.exe"))
         setup = os.path.join(self.build, "examples", "example_setup.exe")
         for folder, (xml, files) in packages.items():
             target = os.path.join(self.korvel_dir, folder)
@@ -162,6 +170,7 @@ class Machine:
     def stage_examples(self, settings):
         tree = os.path.join(self.build, "example-tree")
         shutil.copytree(tree, self.korvel_dir, dirs_exist_ok=True)
+        shutil.copy(self.program("Korvel.exe"), os.path.join(self.korvel_dir, "Korvel.exe"))
         write_text(os.path.join(self.korvel_dir, "Korvel.XML"), settings)
 
     def start_korvel(self, *args, stderr=subprocess.DEVNULL, reporter=False):
@@ -675,7 +684,7 @@ def _plan(m, profile_xml=None):
     else:
         write_text(m.file("C:\\plan-profile.xml"), profile_xml)
         machine = ["--profile", r"C:\plan-profile.xml", "--app-path", r"C:\korvel"]
-    result = m.wine(os.path.join(m.build, "planner", "KorvelPlan.exe"), "--json", *machine, r"C:\korvel", timeout=300)
+    result = m.wine(m.program("KorvelPlan.exe"), "--json", *machine, r"C:\korvel", timeout=300)
     expect(result.returncode in (0, 1), f"KorvelPlan ended with {result.returncode}: {result.stderr[-600:]!r}")
     plans = json.loads(result.stdout.decode("utf-8"))["plans"]
     expect(len(plans) == 1, f"{len(plans)} plans")
@@ -1031,7 +1040,11 @@ def main():
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--arch", choices=["x86", "x64"], help="the build's architecture (default: its Korvel.exe's)")
     parser.add_argument("--keep", action="store_true", help="keep the work folders")
+    parser.add_argument("--programs", help="a folder with Korvel.exe and KorvelPlan.exe to test instead of the build's "
+                                           "(a release's); the build gives the test aids and the example tree")
     args = parser.parse_args()
+    global PROGRAMS_DIR
+    PROGRAMS_DIR = os.path.abspath(args.programs) if args.programs else None
     build = os.path.abspath(args.build)
     wow64 = args.arch == "x86" if args.arch else is_32bit(build)
     names = [name for name in SCENARIOS if wow64 or not name.startswith("wow64_")]
