@@ -24,7 +24,6 @@ PROGRAMS = {"Korvel.exe": "installer", "Ferrundel.exe": "cattool", "KorvelPlan.e
 # Installer package is left out: wixl writes a new package code and time into every build of it.
 STAND_IN_PACKAGES = ["hotfix", "legacy", "tools", "viewer"]
 EXAMPLE_FOLDERS = ["packages", "translation", "profiles", "deploy"]
-DEVELOPER_FILES = {"check_examples.py"}
 # The README from this heading on is for developers of Korvel.
 DEVELOPER_PART = "## Building and testing"
 IMAGE = "docs/images/main-window.png"
@@ -74,7 +73,7 @@ def stage(args):
     examples = os.path.join(out, "examples")
     for folder in EXAMPLE_FOLDERS:
         shutil.copytree(os.path.join(args.source, "examples", folder), os.path.join(examples, folder),
-                        ignore=lambda _, names: [n for n in names if n in DEVELOPER_FILES or n == "__pycache__"])
+                        ignore=shutil.ignore_patterns("__pycache__"))
     shutil.copyfile(os.path.join(args.source, "examples", "Korvel.XML"), os.path.join(examples, "Korvel.XML"))
     setup = os.path.join(args.build, "examples", "example_setup.exe")
     for package in STAND_IN_PACKAGES:
