@@ -2,9 +2,9 @@
 # The release as an admin receives it, for one architecture (x64: the expensive part once): signed
 # with the code-signing certificate of a throw-away certificate authority, its checksums checked
 # with sha256sum, its programs' signatures verified by osslsigncode against that authority and,
-# for Korvel.exe, by Ferrundel /verify under Wine with the authority among the trusted roots; a
-# copy changed after signing is refused by both. Then the whole-program scenarios run against the
-# released programs.
+# for Korvel.exe, by Ferrundel /verify under Wine with the authority among the trusted roots (as
+# Windows needs it; Wine's trust check does not insist on the root); a copy changed after signing
+# is refused by both. Then the whole-program scenarios run against the released programs.
 #
 #   tests/release/signed_release.sh BUILD_WIN64
 # BUILD_WIN64: the win64 build tree, which gives the scenarios their test aids.
