@@ -104,9 +104,6 @@ int RunProgram() {
       DispatchMessageW(&message);
     }
   }
-  // No tick may reach the window once it is gone.
-  CountdownTimer().SetEnabled(false);
-  CountdownTimer().SetOnTimer({});
   if (!reporter.RunTookPlace()) {
     const RunEnding ending = EndingWithoutRun(frmGUI);
     reporter.EndedWithoutRun(ending, ending == RunEnding::ClosedBeforeRun

@@ -76,6 +76,11 @@ TfrmGUI::TfrmGUI(GuiEnvironment environment) : env_(std::move(environment)) {
 }
 
 TfrmGUI::~TfrmGUI() {
+  // The countdown's tick calls this window: none may reach it once it is gone.
+  if (env_.Countdown) {
+    env_.Countdown->SetEnabled(false);
+    env_.Countdown->SetOnTimer({});
+  }
   taskbar_.reset();
   if (window_) {
     SetWindowLongPtrW(window_, GWLP_USERDATA, 0);

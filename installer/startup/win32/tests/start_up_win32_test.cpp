@@ -85,7 +85,7 @@ protected:
     };
   }
   void TearDown() override {
-    CloseForm();
+    form.reset();
     timer.reset();
     TakeQuitMessage();
     FinalizeMessageTable();
@@ -96,14 +96,6 @@ protected:
     ASSERT_TRUE(document->LoadFromText(xml));
     settings = std::make_unique<XmlSettings>(*document->Document.Children.Get(0));
     load.Options.Settings = settings.get();
-  }
-
-  // Destroys the main window as the program ends: the countdown, whose tick calls the window,
-  // stops first, so that no tick reaches a window that is gone.
-  void CloseForm() {
-    timer->SetEnabled(false);
-    timer->SetOnTimer({});
-    form.reset();
   }
 
   // Creates the main window, whose creation runs the start-up; boxes are answered meanwhile.
@@ -201,7 +193,7 @@ TEST_F(StartUpWindowTest, TheWindowSizeFollowsMaximizedExactly) {
   };
   files = {u"a-checked.xml"};
   for (const Row& row : rows) {
-    CloseForm();
+    form.reset();
     load.Options.Settings = nullptr;
     if (row.xml) UseSettings(row.xml);
     Start();
@@ -223,7 +215,7 @@ TEST_F(StartUpWindowTest, CaptionIsTheDesignCaptionOrTheSettingsTitleWithTheSuff
   files = {u"a-checked.xml"};
   Start();
   EXPECT_EQ(Text(form->Handle()), TfrmGUI::kDesignCaption);
-  CloseForm();
+  form.reset();
   UseSettings(u"<settings title=\"Updates B\u00fcro\"/>");
   Start();
   EXPECT_EQ(Text(form->Handle()), L"Updates B\u00fcro (korvel.example.org)");
@@ -264,7 +256,7 @@ TEST_F(StartUpWindowTest, DebugBoxesComeInOrderAroundTheDecision) {
   EXPECT_EQ(boxes[1].Text, L"Init Step 2 Passed");
   EXPECT_TRUE(boxes[1].OwnerVisible) << "step 2 comes after the window is shown";
 
-  CloseForm();
+  form.reset();
   files.clear();
   boxes = Start();
   ASSERT_EQ(boxes.size(), 3u);

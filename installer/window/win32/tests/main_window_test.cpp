@@ -334,6 +334,14 @@ TEST_F(MainWindowTest, TheCountdownCountsDownOnThePauseButton) {
   EXPECT_EQ(Text(form->btnPause), L"Pause (" + std::to_wstring(seconds + 1) + L")");
 }
 
+TEST_F(MainWindowTest, AWindowThatIsGoneGetsNoTickOfTheCountdown) {
+  ASSERT_TRUE(timer->Enabled());
+  ASSERT_TRUE(timer->OnTimer());
+  form.reset();
+  EXPECT_FALSE(timer->Enabled());
+  EXPECT_FALSE(timer->OnTimer()) << "a tick would call the window that is gone";
+}
+
 TEST_F(MainWindowTest, TheInstallButtonRunsTheCheckedRowsIntoTheLogAndEnds) {
   ClickCheck(form->InstallList, kViewer);
   SendMessageW(form->btnInstall, BM_CLICK, 0, 0);
