@@ -11,7 +11,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   $SUDO dpkg --add-architecture i386
 fi
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev libpugixml-dev libssl-dev
+  cmake ninja-build ccache g++ clang libclang-rt-14-dev googletest libgtest-dev libbenchmark-dev libpugixml-dev libssl-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 xvfb x11-utils imagemagick wixl msitools osslsigncode openssl python3 locales
   qemu-user libc6:i386 wine32:i386 wine32-preloader:i386
@@ -37,18 +37,31 @@ fi
 patch_file="$(cd "$(dirname "$0")" && pwd)/qemu/per-thread-gdt.patch"
 qemu_key="$(dpkg-query -W -f='${Version}' qemu-user | tr -c 'A-Za-z0-9.\n' _)-$(sha256sum "$patch_file" | cut -c1-12)"
 qemu=/usr/local/lib/korvel-tests/qemu-i386-$qemu_key
+# The source lines are this machine's own package sources, its binary lines read as source lines,
+# so the repository names no host: one-line files (deb -> deb-src) and deb822 files (Types).
+write_source_lines() {
+  local dir=$1 f
+  mkdir -p "$dir/sources.list.d"
+  : > "$dir/sources.list"
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    sed -n 's/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f" >> "$dir/sources.list"
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    sed 's/^Types:.*/Types: deb-src/I' "$f" > "$dir/sources.list.d/$(basename "$f")"
+  done
+}
 build_qemu() {
   local src status=0
   src=$(mktemp -d)
   (
     # Each step only after the one before it succeeded (errexit does not apply left of "||").
-    codename=$(. /etc/os-release && echo "$VERSION_CODENAME") &&
-      mkdir -p "$src/lists/partial" &&
-      printf 'deb-src http://deb.debian.org/debian %s main\ndeb-src http://deb.debian.org/debian-security %s-security main\n' \
-        "$codename" "$codename" > "$src/sources.list" &&
-      apt_src=(-o Dir::Etc::sourcelist="$src/sources.list" -o Dir::Etc::sourceparts=- -o Dir::State::Lists="$src/lists"
-        -o APT::Sandbox::User=root) &&
-      apt-get "${apt_src[@]}" update -qq &&
+    # A source that offers no source packages only fails its own index; the others still count.
+    mkdir -p "$src/lists/partial" && write_source_lines "$src" &&
+      apt_src=(-o Dir::Etc::sourcelist="$src/sources.list" -o Dir::Etc::sourceparts="$src/sources.list.d"
+        -o Dir::State::Lists="$src/lists" -o APT::Sandbox::User=root) &&
+      { apt-get "${apt_src[@]}" update -qq || true; } &&
       cd "$src" && apt-get "${apt_src[@]}" source -qq qemu >/dev/null 2>&1 &&
       cd "$src"/qemu-*/ && patch -p1 -s < "$patch_file" &&
       mkdir build && cd build &&
