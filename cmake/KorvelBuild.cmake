@@ -84,8 +84,11 @@ endmacro()
 
 # Wine prefixes of the Windows-side tests, inside the build tree. Each is made by a setup test
 # (a CTest fixture of the same name) before the first test that needs it, so that parallel tests
-# never race to make it. "wineprefix" is the one most tests share.
+# never race to make it. "wineprefix" is the one most tests share. Every prefix, and every
+# scenario's, is a copy of one template booted once per build tree (the fixture "wine_template"),
+# since a copy takes seconds where a boot takes most of a minute.
 set(KORVEL_WINE_RUN ${PROJECT_SOURCE_DIR}/cmake/wine-run.sh)
+set(KORVEL_WINE_TEMPLATE ${CMAKE_BINARY_DIR}/wineprefix-template)
 set(KORVEL_TEST_SUPPORT ${PROJECT_SOURCE_DIR}/tests/support)
 
 # korvel_wine_prefix(NAME fixture DIR directory [COMMAND ...]): the setup test "fixture" makes the
@@ -96,7 +99,8 @@ function(korvel_wine_prefix)
     set(P_COMMAND ${KORVEL_WINE_RUN} --init)
   endif()
   add_test(NAME ${P_NAME} COMMAND ${P_COMMAND})
-  set_tests_properties(${P_NAME} PROPERTIES FIXTURES_SETUP ${P_NAME} ENVIRONMENT "WINEPREFIX=${P_DIR}")
+  set_tests_properties(${P_NAME} PROPERTIES FIXTURES_SETUP ${P_NAME} FIXTURES_REQUIRED wine_template
+    ENVIRONMENT "WINEPREFIX=${P_DIR};KORVEL_WINE_TEMPLATE=${KORVEL_WINE_TEMPLATE}")
   set_property(GLOBAL PROPERTY korvel_prefix_dir_${P_NAME} ${P_DIR})
 endfunction()
 
@@ -120,7 +124,7 @@ function(korvel_add_wine_test)
     list(APPEND labels gui)
   endif()
   set(fixtures ${T_WINE_PREFIX} ${T_FIXTURES})
-  set(environment WINEPREFIX=${dir} ${T_ENVIRONMENT})
+  set(environment WINEPREFIX=${dir} KORVEL_WINE_TEMPLATE=${KORVEL_WINE_TEMPLATE} ${T_ENVIRONMENT})
   add_test(NAME ${T_NAME} COMMAND ${T_COMMAND})
   set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED "${fixtures}" LABELS "${labels}"
     ENVIRONMENT "${environment}")
@@ -159,6 +163,9 @@ function(korvel_add_gtest)
 endfunction()
 
 if(WIN32 AND KORVEL_TESTS)
+  add_test(NAME wine_template COMMAND ${KORVEL_WINE_RUN} --template)
+  set_tests_properties(wine_template PROPERTIES FIXTURES_SETUP wine_template
+    ENVIRONMENT "KORVEL_WINE_TEMPLATE=${KORVEL_WINE_TEMPLATE}")
   korvel_wine_prefix(NAME wineprefix DIR ${CMAKE_BINARY_DIR}/wineprefix)
   # The real windows under Wine get a prefix of their own, so that no desktop started without a
   # display by a parallel test is shared with them.

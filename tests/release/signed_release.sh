@@ -70,7 +70,8 @@ fi
 
 echo "== Ferrundel /verify under Wine, the authority trusted"
 export WINEPREFIX=$(realpath "$work")/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+# A copy of the build's Wine template, as the build's own tests use.
+KORVEL_WINE_TEMPLATE=${KORVEL_WINE_TEMPLATE:-$build/wineprefix-template} cmake/wine-run.sh --init
 mapfile -t add_root < <(python3 tests/release/root_certificate.py "$ca/ca.der")
 /usr/lib/wine/wine64 reg "${add_root[@]}" >/dev/null 2>&1 || fail "the authority could not be added to Wine's roots"
 cp "$work/tampered.exe" "$released/Tampered.exe"
@@ -84,4 +85,4 @@ rm "$released/Tampered.exe"
 /usr/lib/wine/wineserver -k || true
 
 echo "== the whole-program scenarios against the released programs"
-python3 tests/scenarios/scenarios.py --build "$build" --programs "$released"
+python3 tests/scenarios/scenarios.py --build "$build" --programs "$released" --jobs "$(nproc)"

@@ -6,7 +6,7 @@ package tree under C:\\korvel, an Xvfb display and a short countdown, runs Korve
 looks only at what a user can see afterwards: the log file, installed files, the registry,
 message boxes and the exit code.
 
-    scenarios.py --build build/win64 [--only NAME ...] [--list] [--programs DIR]
+    scenarios.py --build build/win64 [--only NAME ...] [--list] [--programs DIR] [--jobs N]
 
 The same scenarios run the 64-bit and the 32-bit build; the 32-bit one runs as a WOW64 process in
 the 64-bit prefix, as on 64-bit Windows, and has scenarios of its own (named wow64_...), which
@@ -24,6 +24,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import traceback
 
@@ -33,6 +34,7 @@ PROGRAMS_DIR = None
 WINE = "/usr/lib/wine/wine64"
 WINESERVER = "/usr/lib/wine/wineserver"
 HERE = os.path.dirname(os.path.abspath(__file__))
+WINE_RUN = os.path.join(HERE, "..", "..", "cmake", "wine-run.sh")
 
 
 class ScenarioFailure(AssertionError):
@@ -87,8 +89,8 @@ class Machine:
         self.locale = locale
         self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all", DISPLAY=display,
                         LC_ALL=locale, LANG=locale, WINEDLLOVERRIDES="mscoree,mshtml=")
-        template = self.template(build)
-        shutil.copytree(template, self.prefix, symlinks=True)
+        subprocess.run([WINE_RUN, "--init"], env=dict(self.env, KORVEL_WINE_TEMPLATE=self.template(build)),
+                       check=True, timeout=300)
         # Korvel reads and writes the registry view of its own build, as on Windows.
         self.registry_view = "/reg:32" if is_32bit(build) else "/reg:64"
         self.drive_c = os.path.join(self.prefix, "drive_c")
@@ -98,21 +100,24 @@ class Machine:
 
     @staticmethod
     def template(build):
+        """The scenarios' prefix, made once per build tree: a copy of the build's Wine template
+        (cmake/wine-run.sh), set to report Windows 7."""
         template = os.path.join(build, "scenario-prefix")
         with open(os.path.join(build, "scenario-prefix.lock"), "w") as lock:
             fcntl.flock(lock, fcntl.LOCK_EX)
             if not os.path.exists(os.path.join(template, "system.reg")):
-                env = dict(os.environ, WINEPREFIX=template, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
-                subprocess.run([WINE, "wineboot", "-i"], env=env, stdout=subprocess.DEVNULL,
-                               stderr=subprocess.DEVNULL, timeout=300)
+                making = template + ".making"
+                shutil.rmtree(making, ignore_errors=True)
+                env = dict(os.environ, WINEPREFIX=making, WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+                env.setdefault("KORVEL_WINE_TEMPLATE", os.path.join(build, "wineprefix-template"))
+                subprocess.run([WINE_RUN, "--init"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               timeout=600, check=True)
                 subprocess.run([WINE, "reg", "add", r"HKCU\Software\Wine", "/v", "Version", "/d", "win7", "/f"],
                                env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
-                # A crash ends Korvel at once instead of waiting in Wine's debugger.
-                for view in ("/reg:64", "/reg:32"):
-                    subprocess.run([WINE, "reg", "add", r"HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug",
-                                    "/v", "Debugger", "/d", "", "/f", view],
-                                   env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
                 subprocess.run([WINESERVER, "-w"], env=env, timeout=120)
+                # Marked as a finished template, so that wine-run.sh copies it as it is.
+                open(os.path.join(making, ".korvel-template"), "w").close()
+                os.rename(making, template)
         return template
 
     def wine(self, *args, timeout=120, check=False):
@@ -1040,9 +1045,11 @@ def main():
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--arch", choices=["x86", "x64"], help="the build's architecture (default: its Korvel.exe's)")
     parser.add_argument("--keep", action="store_true", help="keep the work folders")
+    parser.add_argument("--jobs", type=int, default=1, help="scenarios run at once (each with its own display)")
     parser.add_argument("--programs", help="a folder with Korvel.exe and KorvelPlan.exe to test instead of the build's "
                                            "(a release's); the build gives the test aids and the example tree")
     args = parser.parse_args()
+    sys.stdout.reconfigure(line_buffering=True)
     global PROGRAMS_DIR
     PROGRAMS_DIR = os.path.abspath(args.programs) if args.programs else None
     build = os.path.abspath(args.build)
@@ -1051,14 +1058,31 @@ def main():
     if args.list:
         print("\n".join(names))
         return 0
-    chosen = args.only or names
+    chosen = list(args.only or names)
     passed = failed = 0
-    with xvfb() as display:
-        for name in chosen:
-            if run_scenario(name, build, display, args.keep):
-                passed += 1
-            else:
-                failed += 1
+    lock = threading.Lock()
+
+    def worker():
+        # Each worker has a display of its own; every scenario has its own prefix and work folder.
+        nonlocal passed, failed
+        with xvfb() as display:
+            while True:
+                with lock:
+                    if not chosen:
+                        return
+                    name = chosen.pop(0)
+                ok = run_scenario(name, build, display, args.keep)
+                with lock:
+                    if ok:
+                        passed += 1
+                    else:
+                        failed += 1
+
+    workers = [threading.Thread(target=worker) for _ in range(max(1, min(args.jobs, len(chosen))))]
+    for thread in workers:
+        thread.start()
+    for thread in workers:
+        thread.join()
     print(f"{passed} passed, {failed} failed")
     return 0 if failed == 0 else 1
 
