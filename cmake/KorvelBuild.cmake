@@ -26,12 +26,14 @@ if(WIN32)
   add_compile_definitions(_USER32_ _GDI32_ _COMCTL32_ _SHELL32_)
   # One self-contained .exe: no libstdc++/libgcc/winpthread DLLs beside it.
   add_link_options(-static -static-libgcc -static-libstdc++ -municode)
+  # No build folder in the code, so that every build of a commit compiles to the same objects:
+  # the release's are then the same bytes each time, and the compiler cache hands the test
+  # builds' objects to the release build.
+  add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
   if(KORVEL_RELEASE)
-    # Released programs: no link time in the PE header and no build folder in the code, so that
-    # every build of a commit gives the same bytes. They are stripped when packed, after the
-    # delay-load check, which reads their symbols.
+    # Released programs: no link time in the PE header either. They are stripped when packed,
+    # after the delay-load check, which reads their symbols.
     add_link_options(-Wl,--no-insert-timestamp)
-    add_compile_options(-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=build)
   endif()
 endif()
 
@@ -75,12 +77,30 @@ function(korvel_library)
   korvel_warnings(${L_NAME})
 endfunction()
 
+# GoogleTest: the machine's own libraries for the Linux builds; built from the machine's sources
+# for the Windows builds, at the level of optimisation of the test programs (korvel_add_gtest).
 macro(korvel_add_googletest)
-  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
-  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  if(WIN32)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+    set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    foreach(target gtest gmock)
+      korvel_test_optimisation(${target})
+    endforeach()
+  else()
+    find_package(GTest REQUIRED)
+  endif()
 endmacro()
+
+# korvel_test_optimisation(target): the code of a test program itself (its cases, GoogleTest) is
+# compiled at -O1 in the optimised builds, which halves its compile time; the code under test, in
+# the folders' libraries, keeps the build's level, so the tests test what ships.
+function(korvel_test_optimisation target)
+  if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
 
 # Wine prefixes of the Windows-side tests, inside the build tree. Each is made by a setup test
 # (a CTest fixture of the same name) before the first test that needs it, so that parallel tests
@@ -143,6 +163,7 @@ function(korvel_add_gtest)
   cmake_parse_arguments(T "DISPLAY" "NAME;PREFIX;WINE_PREFIX" "SOURCES;LIBS;LABELS;FIXTURES;ENVIRONMENT" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   korvel_warnings(${T_NAME})
+  korvel_test_optimisation(${T_NAME})
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   if(WIN32)
