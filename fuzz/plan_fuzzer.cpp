@@ -12,6 +12,22 @@
 #include "planner/plan/plan_text.h"
 #include "planner/profile/profile_machine.h"
 
+namespace {
+
+// The profile is the same for every input, so it is made once; each input still gets a machine
+// of its own, made from it afresh, so that nothing one input does reaches the next.
+const MachineProfile& Profile() {
+  static const MachineProfile profile = MakeProfile(u"win7-sp1", u"x64", std::nullopt, 1033);
+  return profile;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  Profile();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The first two bytes say where the three files part.
   const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -22,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string settings = rest == 0 ? std::string() : bytes.substr(2 + first, second - first);
   const std::string translation = rest == 0 ? std::string() : bytes.substr(2 + second);
 
-  const MachineProfile profile = MakeProfile(u"win7-sp1", u"x64", std::nullopt, 1033);
+  const MachineProfile& profile = Profile();
   ProfileMachine machine(profile, {}, u"C:\\Korvel\\");
   machine.AddFile(u"C:\\Korvel\\fuzzed\\package.xml", package);
   machine.AddFile(u"C:\\Korvel\\fuzzed\\setup.exe", "MZ");
