@@ -43,6 +43,14 @@ std::u16string ParentOf(const std::u16string& key) {
   return slash == std::u16string::npos ? std::u16string() : key.substr(0, slash);
 }
 
+// Whether key lies directly in the directory whose key is parent: ParentOf(key) == parent,
+// without making a string for every key a listing looks at.
+bool IsChildOf(const std::u16string& key, const std::u16string& parent) {
+  const auto slash = key.find_last_of(u'\\');
+  if (slash == std::u16string::npos) return parent.empty();
+  return slash == parent.size() && key.compare(0, slash, parent) == 0;
+}
+
 std::u16string LastComponent(const std::u16string& path) {
   std::u16string p = path;
   while (!p.empty() && p.back() == u'\\') p.pop_back();
@@ -77,9 +85,9 @@ std::u16string FakePlatform::Key(const std::u16string& path) {
   return key;
 }
 
-std::u16string FakePlatform::Resolve(const std::u16string& key) const {
+std::u16string FakePlatform::Resolve(std::u16string key) const {
   if (!hasLinks_) return key;
-  std::u16string current = key;
+  std::u16string current = std::move(key);
   // Like the system, give up after a bounded number of links.
   for (int hops = 0; hops < 64; ++hops) {
     bool replaced = false;
@@ -186,7 +194,7 @@ std::optional<std::vector<DirectoryEntry>> FakePlatform::ListDirectory(const std
   // Listed in the order of their keys, as a file system that keeps its directories sorted does.
   std::vector<const std::pair<const std::u16string, std::unique_ptr<Node>>*> children;
   for (const auto& entry : nodes_) {
-    if (ParentOf(entry.first) == key) children.push_back(&entry);
+    if (IsChildOf(entry.first, key)) children.push_back(&entry);
   }
   std::sort(children.begin(), children.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
   std::vector<DirectoryEntry> entries{{u".", true, false}, {u"..", true, false}};

@@ -127,7 +127,7 @@ private:
   class FileWriter;
   static std::u16string Key(const std::u16string& path);  // lower case, no trailing backslash
   // The key with every link along it replaced by its target; empty when links go round in circles.
-  std::u16string Resolve(const std::u16string& key) const;
+  std::u16string Resolve(std::u16string key) const;
   Node* Find(const std::u16string& path);
   Node& Slot(const std::u16string& key);  // the node of key, made empty when missing
 

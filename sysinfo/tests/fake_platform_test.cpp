@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "sysinfo/errors.h"
 #include "sysinfo/fake/fake_platform.h"
 
@@ -104,4 +108,23 @@ TEST(FakePlatform, TheApplicationEndsOnceMarkedAndEachMachineStartsWithItsOwn) {
   EXPECT_FALSE(second.ApplicationTerminating());
   ScopedPlatform installed(first);
   EXPECT_TRUE(Platform::Current().ApplicationTerminating());
+}
+
+TEST(FakePlatform, ListsOnlyWhatLiesDirectlyInTheDirectory) {
+  FakePlatform fake;
+  fake.AddFile(u"C:\\Tree\\b\\inner.xml", "");
+  fake.AddFile(u"C:\\Tree\\bc\\deeper\\x.xml", "");
+  fake.AddFile(u"C:\\Tree\\a.txt", "");
+  fake.AddFile(u"C:\\TreeTop\\c.txt", "");
+  fake.AddFile(u"C:\\Tre\\d.txt", "");
+  const auto entries = fake.ListDirectory(u"c:\\TREE\\");
+  ASSERT_TRUE(entries);
+  std::vector<std::u16string> names;
+  for (const DirectoryEntry& entry : *entries) names.push_back(entry.Name);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u".", u"..", u"a.txt", u"b", u"bc"}));
+  const auto drive = fake.ListDirectory(u"C:\\");
+  ASSERT_TRUE(drive);
+  names.clear();
+  for (const DirectoryEntry& entry : *drive) names.push_back(entry.Name);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u".", u"..", u"Tre", u"Tree", u"TreeTop", u"Windows"}));
 }
