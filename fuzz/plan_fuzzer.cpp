@@ -14,17 +14,32 @@
 
 namespace {
 
-// The profile is the same for every input, so it is made once; each input still gets a machine
-// of its own, made from it afresh, so that nothing one input does reaches the next.
+// What does not depend on the input is made once: the profile and a machine of it with the
+// well-formed package and the fuzzed package's installer. That machine is never installed or
+// changed; each input plans on a copy of it, a machine of its own, so that nothing one input does
+// reaches the next and a crash reproduces from its input alone.
 const MachineProfile& Profile() {
   static const MachineProfile profile = MakeProfile(u"win7-sp1", u"x64", std::nullopt, 1033);
   return profile;
 }
 
+const ProfileMachine& PristineMachine() {
+  static const ProfileMachine machine = [] {
+    ProfileMachine made(Profile(), {}, u"C:\\Korvel\\");
+    made.AddFile(u"C:\\Korvel\\fuzzed\\setup.exe", "MZ");
+    made.AddFile(u"C:\\Korvel\\good\\package.xml",
+                 "\xEF\xBB\xBF<package id=\"good\" name=\"Good\" group=\"G\" prereq=\"fuzzed\"><install>"
+                 "<cmd path=\"setup.exe\" param=\"/q\"/></install></package>");
+    made.AddFile(u"C:\\Korvel\\good\\setup.exe", "MZ");
+    return made;
+  }();
+  return machine;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  Profile();
+  PristineMachine();
   return 0;
 }
 
@@ -39,15 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string translation = rest == 0 ? std::string() : bytes.substr(2 + second);
 
   const MachineProfile& profile = Profile();
-  ProfileMachine machine(profile, {}, u"C:\\Korvel\\");
+  ProfileMachine machine(PristineMachine());
   machine.AddFile(u"C:\\Korvel\\fuzzed\\package.xml", package);
-  machine.AddFile(u"C:\\Korvel\\fuzzed\\setup.exe", "MZ");
   machine.AddFile(u"C:\\Korvel\\Korvel.XML", settings);
   machine.AddFile(u"C:\\Korvel\\translation\\fuzzed.xml", translation);
-  machine.AddFile(u"C:\\Korvel\\good\\package.xml",
-                  "\xEF\xBB\xBF<package id=\"good\" name=\"Good\" group=\"G\" prereq=\"fuzzed\"><install>"
-                  "<cmd path=\"setup.exe\" param=\"/q\"/></install></package>");
-  machine.AddFile(u"C:\\Korvel\\good\\setup.exe", "MZ");
 
   const std::vector<LintFinding> findings = LintOn(machine);
   const Plan plan = PlanOn(machine, profile.Name, profile.Release, false);

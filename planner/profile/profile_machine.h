@@ -20,6 +20,8 @@
 // command line.
 void DescribeMachine(FakePlatform& machine, const MachineProfile& profile, const std::u16string& appPath);
 
+// A copy is a machine of its own, as with FakePlatform: made once and copied, a machine serves
+// many plans that must not see each other's doings.
 class ProfileMachine : public FakePlatform {
 public:
   // settingsFile, when not empty, is a disk file that the machine shows as "Korvel.XML" in

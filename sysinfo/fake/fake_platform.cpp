@@ -112,8 +112,8 @@ FakePlatform::Node* FakePlatform::Find(const std::u16string& path) {
 }
 
 FakePlatform::Node& FakePlatform::Slot(const std::u16string& key) {
-  std::unique_ptr<Node>& node = nodes_[key];
-  if (!node) node = std::make_unique<Node>();
+  NodeHolder& node = nodes_[key];
+  if (!node) node = NodeHolder(std::make_unique<Node>());
   return *node;
 }
 
@@ -192,7 +192,7 @@ std::optional<std::vector<DirectoryEntry>> FakePlatform::ListDirectory(const std
   const auto dir = nodes_.find(key);
   if (dir == nodes_.end() || !dir->second->IsDirectory) return std::nullopt;
   // Listed in the order of their keys, as a file system that keeps its directories sorted does.
-  std::vector<const std::pair<const std::u16string, std::unique_ptr<Node>>*> children;
+  std::vector<const std::pair<const std::u16string, NodeHolder>*> children;
   for (const auto& entry : nodes_) {
     if (IsChildOf(entry.first, key)) children.push_back(&entry);
   }

@@ -16,6 +16,10 @@
 class FakePlatform : public Platform {
 public:
   FakePlatform();
+  // A copy is a machine of its own: the same files, folders, environment, registry, clock and
+  // records, and nothing done to one reaches the other.
+  FakePlatform(const FakePlatform&) = default;
+  FakePlatform& operator=(const FakePlatform&) = default;
 
   // ---- Setting up the machine ----
   // Adds or replaces a file; missing parent directories are created.
@@ -124,6 +128,24 @@ private:
     std::u16string LinkTarget;  // key of the target when the node is a directory link
     std::uint64_t Times = 0;    // creation, access and write time, once SetTimes has set them
   };
+  // Owns one node; a copy owns a copy of it, so that copying the machine copies its files.
+  class NodeHolder {
+  public:
+    explicit NodeHolder(std::unique_ptr<Node> node = nullptr) : node_(std::move(node)) {}
+    NodeHolder(const NodeHolder& other) : node_(other.node_ ? std::make_unique<Node>(*other.node_) : nullptr) {}
+    NodeHolder(NodeHolder&&) noexcept = default;
+    NodeHolder& operator=(NodeHolder other) noexcept {
+      node_ = std::move(other.node_);
+      return *this;
+    }
+    explicit operator bool() const { return node_ != nullptr; }
+    Node* get() const { return node_.get(); }
+    Node* operator->() const { return node_.get(); }
+    Node& operator*() const { return *node_; }
+
+  private:
+    std::unique_ptr<Node> node_;
+  };
   class FileWriter;
   static std::u16string Key(const std::u16string& path);  // lower case, no trailing backslash
   // The key with every link along it replaced by its target; empty when links go round in circles.
@@ -132,7 +154,7 @@ private:
   Node& Slot(const std::u16string& key);  // the node of key, made empty when missing
 
   // By key; the nodes sit apart, so that a look-up reads only small entries on its way.
-  std::unordered_map<std::u16string, std::unique_ptr<Node>> nodes_;
+  std::unordered_map<std::u16string, NodeHolder> nodes_;
   bool hasLinks_ = false;
   std::map<std::u16string, std::u16string> environment_;  // lower-case name -> value
   std::u16string moduleFileName_ = u"C:\\Setup\\Korvel.exe";

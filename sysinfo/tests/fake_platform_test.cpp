@@ -128,3 +128,49 @@ TEST(FakePlatform, ListsOnlyWhatLiesDirectlyInTheDirectory) {
   for (const DirectoryEntry& entry : *drive) names.push_back(entry.Name);
   EXPECT_EQ(names, (std::vector<std::u16string>{u".", u"..", u"Tre", u"Tree", u"TreeTop", u"Windows"}));
 }
+
+TEST(FakePlatform, ACopyIsAMachineOfItsOwn) {
+  FakePlatform original;
+  original.AddFile(u"C:\\Setup\\package.xml", "<p/>");
+  original.SetVersionStrings(u"C:\\Setup\\package.xml", {u"1.0", u"1.0"});
+  original.SetEnvironment(u"Tools", u"C:\\Tools");
+  original.MachineKeys.push_back(u"Software\\Korvel");
+
+  FakePlatform copy(original);
+  EXPECT_EQ(copy.FileBytes(u"c:\\setup\\PACKAGE.xml"), std::optional<std::string>("<p/>"));
+  EXPECT_EQ(copy.ReadVersionStrings(u"C:\\Setup\\package.xml").File, u"1.0");
+  EXPECT_EQ(copy.ExpandVariables(u"%tools%"), u"C:\\Tools");
+
+  // What happens to the copy stays there.
+  copy.AddFile(u"C:\\Setup\\package.xml", "<changed/>");
+  copy.AddFile(u"C:\\Setup\\more\\package.xml", "<q/>");
+  copy.LockForWriting(u"C:\\Setup\\package.xml");
+  copy.SetVersionStrings(u"C:\\Setup\\package.xml", {u"2.0", u"2.0"});
+  copy.SetEnvironment(u"Tools", u"D:\\Elsewhere");
+  copy.MakeDirectory(u"C:\\Setup\\made");
+  copy.CreateForWriting(u"C:\\Setup\\log.txt")->Write("x", 1);
+  EXPECT_TRUE(copy.WriteMachineInteger(u"Software\\Korvel", u"Reboot", 1));
+  copy.ShowMessage(0, u"text", u"caption", 0);
+  copy.FileExists(u"C:\\Setup\\asked.txt");
+  copy.Sleep(500);
+  copy.MarkApplicationTerminating();
+
+  EXPECT_EQ(original.FileBytes(u"C:\\Setup\\package.xml"), std::optional<std::string>("<p/>"));
+  EXPECT_FALSE(original.FileInUse(u"C:\\Setup\\package.xml"));
+  EXPECT_EQ(original.ReadVersionStrings(u"C:\\Setup\\package.xml").File, u"1.0");
+  EXPECT_EQ(original.ExpandVariables(u"%tools%"), u"C:\\Tools");
+  EXPECT_FALSE(original.FileBytes(u"C:\\Setup\\more\\package.xml"));
+  EXPECT_FALSE(original.FileBytes(u"C:\\Setup\\log.txt"));
+  EXPECT_FALSE(original.ListDirectory(u"C:\\Setup\\made\\"));
+  EXPECT_FALSE(original.ReadMachineInteger(u"Software\\Korvel", u"Reboot"));
+  EXPECT_TRUE(original.Messages.empty());
+  EXPECT_TRUE(original.AskedToExist.empty());
+  EXPECT_EQ(original.Tick, FakePlatform().Tick);
+  EXPECT_FALSE(original.ApplicationTerminating());
+
+  // And the other way round.
+  original.Remove(u"C:\\Setup");
+  EXPECT_FALSE(original.FileBytes(u"C:\\Setup\\package.xml"));
+  EXPECT_EQ(copy.FileBytes(u"C:\\Setup\\package.xml"), std::optional<std::string>("<changed/>"));
+  EXPECT_EQ(copy.FileBytes(u"C:\\Setup\\log.txt"), std::optional<std::string>("x"));
+}
