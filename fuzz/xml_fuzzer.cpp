@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "sysinfo/errors.h"
@@ -48,19 +49,18 @@ bool NoLineBreakOrMarkup(const std::u16string& text) {
   return true;
 }
 
-// Whether a node's own parts survive writing and reading unchanged.
+// Whether a node's own parts survive writing and reading unchanged. Names seen are kept lowered
+// in a set, so that a tag with many attributes costs linear time, not quadratic.
 bool CarriesOver(TXMLNode& node) {
   if (!SafeName(node.Name)) return false;
+  std::unordered_set<std::u16string> lowered;
   for (int i = 0; i < node.Attributes.Count(); ++i) {
     TXMLAttribute* a = node.Attributes.Get(i);
     if (!SafeName(a->Name) || !NoLineBreakOrMarkup(a->Value.Text)) return false;
     for (char16_t c : a->Value.Text) {
       if (c == u'"' || c == u'\'') return false;
     }
-    const std::u16string lower = Platform::Current().LowerCase(a->Name);
-    for (int k = 0; k < i; ++k) {
-      if (Platform::Current().LowerCase(node.Attributes.Get(k)->Name) == lower) return false;
-    }
+    if (!lowered.insert(Platform::Current().LowerCase(a->Name)).second) return false;
   }
   return NoLineBreakOrMarkup(node.Value.Text);
 }
