@@ -74,11 +74,34 @@ step "fuzz: build (clang, libFuzzer, ASan, UBSan)"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 step "fuzz: ${FUZZ_SECONDS}s per target"
+# Runs one target on its corpus and prints one line: its name, its runs and its runs per second
+# (over the whole time it ran, start-up included). Its output goes to build/fuzz/<name>.log; when
+# it fails (a crash, a leak, too much memory), that output is shown without the progress lines
+# and the function fails.
+fuzz_target() {
+  local target=$1 name corpus log start elapsed_ms runs
+  name=$(basename "$target")
+  corpus="build/fuzz/corpus/$name"
+  log="build/fuzz/$name.log"
+  mkdir -p "$corpus"
+  start=$(date +%s%N)
+  if ! "$target" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=4096 -print_final_stats=1 "$corpus" fuzz/seeds \
+       >"$log" 2>&1; then
+    grep -Ev '^#[0-9]+[[:space:]]' "$log" || true
+    echo "$name: FAILED (whole output in $log)"
+    return 1
+  fi
+  elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
+  runs=$(sed -n 's/^stat::number_of_executed_units: *\([0-9]*\).*/\1/p' "$log")
+  if [ -z "$runs" ] || [ "$elapsed_ms" -le 0 ]; then
+    echo "$name: no run count in its output ($log)"
+    return 1
+  fi
+  echo "$name: $runs runs, $(( runs * 1000 / elapsed_ms )) runs/s"
+}
 for target in build/fuzz/fuzz/*_fuzzer; do
   [ -x "$target" ] || continue
-  corpus="build/fuzz/corpus/$(basename "$target")"
-  mkdir -p "$corpus"
-  "$target" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=4096 -print_final_stats=0 "$corpus" fuzz/seeds 2>&1 | tail -n 3 || status=1
+  fuzz_target "$target" || status=1
 done
 
 step "win64: build"
