@@ -22,15 +22,18 @@ std::vector<std::u16string> SettingsCandidates() {
 }
 
 bool LoadSettingsDocument(TXMLFile& document, const std::vector<std::u16string>& candidates) {
+  // A document's text is empty exactly when it holds no node, so that is asked directly: writing
+  // the text out costs the square of the nesting depth, gigabytes for a settings file of a few
+  // hundred kilobytes that nests deeply.
   for (const std::u16string& candidate : candidates) {
-    if (!document.SaveToText().empty()) break;
+    if (document.Document.HasChildren()) break;
     try {
       document.LoadFromFile(candidate);
     } catch (const KorvelError&) {
       // Locked or unreadable: as if it were not there.
     }
   }
-  return !document.SaveToText().empty();
+  return document.Document.HasChildren();
 }
 
 void InitLoadScreenModule() {

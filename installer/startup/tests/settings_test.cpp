@@ -51,6 +51,22 @@ TEST_F(SettingsTest, ALockedCandidateIsPassedOver) {
   EXPECT_EQ(Title(), u"drive");
 }
 
+TEST_F(SettingsTest, AFileNestedTenThousandLevelsDeepIsTheSettingsFile) {
+  // Written out with a TAB per level, this file would be a hundred million code units; finding
+  // out that it holds a node must not take that.
+  std::string text = "<s title=\"deep\">";
+  for (int i = 0; i < 10000; ++i) text += "<a>";
+  machine.AddFile(u"C:\\Setup\\Korvel.XML", text);
+  machine.AddFile(u"C:\\Korvel.XML", "<s title=\"drive\"/>");
+  InitLoadScreenModule();
+  EXPECT_EQ(Title(), u"deep");
+  TXMLFile document;
+  ASSERT_TRUE(LoadSettingsDocument(document, {u"C:\\Missing.XML", u"C:\\Setup\\Korvel.XML", u"C:\\Korvel.XML"}));
+  EXPECT_EQ(document.Document.Children.Get(0)->Attributes.ValueOf(u"title"), u"deep");
+  TXMLFile none;
+  EXPECT_FALSE(LoadSettingsDocument(none, {u"C:\\Missing.XML"}));
+}
+
 TEST_F(SettingsTest, AnythingBeforeTheElementBecomesTheSettingsElement) {
   machine.AddFile(u"C:\\Setup\\Korvel.XML", "<?xml version=\"1.0\"?><settings title=\"mine\" RebootWhenFinish=\"1\"/>");
   InitLoadScreenModule();
