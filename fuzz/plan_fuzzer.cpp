@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "planner/plan/plan.h"
 #include "planner/plan/plan_json.h"
@@ -60,8 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   machine.AddFile(u"C:\\Korvel\\translation\\fuzzed.xml", translation);
 
   const std::vector<LintFinding> findings = LintOn(machine);
-  const Plan plan = PlanOn(machine, profile.Name, profile.Release, false);
-  PlanText(plan);
-  PlanJson(u"fuzzed", {plan}, findings);
+  // The plan goes into the report's list as it is, not as a copy.
+  std::vector<Plan> plans;
+  plans.push_back(PlanOn(machine, profile.Name, profile.Release, false));
+  PlanText(plans.front());
+  PlanJson(u"fuzzed", plans, findings);
   return 0;
 }
