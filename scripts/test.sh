@@ -85,8 +85,8 @@ fuzz_target() {
   log="build/fuzz/$name.log"
   mkdir -p "$corpus"
   start=$(date +%s%N)
-  if ! "$target" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=4096 -print_final_stats=1 "$corpus" fuzz/seeds \
-       >"$log" 2>&1; then
+  if ! "$target" -max_total_time="$FUZZ_SECONDS" -rss_limit_mb=4096 -print_final_stats=1 \
+       -artifact_prefix="build/fuzz/$name-" "$corpus" fuzz/seeds >"$log" 2>&1; then
     grep -Ev '^#[0-9]+[[:space:]]' "$log" || true
     echo "$name: FAILED (whole output in $log)"
     return 1
