@@ -71,11 +71,13 @@ make_template() {
 # are hard links to FROM's: Wine only reads them, and a test writes new files, never into one of
 # them. Everything else (the registry, the configuration files, 30 MB) is copied.
 copy_prefix() {
+  local own=(-type f ! \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.drv' -o -iname '*.sys' -o -iname '*.ocx'
+    -o -iname '*.cpl' -o -iname '*.acm' -o -iname '*.tlb' -o -iname '*.ax' -o -iname '*.ds' -o -iname '*.vxd'
+    -o -iname '*.com' -o -iname '*.nls' \))
   rm -rf "$2"
   cp -a --link "$1" "$2"
-  find "$2" -type f ! \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.drv' -o -iname '*.sys' -o -iname '*.ocx' \
-    -o -iname '*.cpl' -o -iname '*.acm' -o -iname '*.tlb' -o -iname '*.ax' -o -iname '*.ds' -o -iname '*.vxd' \
-    -o -iname '*.com' -o -iname '*.nls' \) -exec sh -c 'for f; do cp -p "$f" "$f.own" && mv -f "$f.own" "$f"; done' sh {} +
+  (cd "$2" && find . "${own[@]}" -delete)
+  (cd "$1" && find . "${own[@]}" -print0 | tar --null -T - -cf -) | tar -C "$2" -xf -
 }
 
 init_prefix() {
