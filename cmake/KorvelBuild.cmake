@@ -94,7 +94,7 @@ macro(korvel_add_googletest)
 endmacro()
 
 # korvel_test_optimisation(target): the code of a test program itself (its cases, GoogleTest) is
-# compiled at -O1 in the optimised builds, which halves its compile time; the code under test, in
+# compiled at -O1 in the optimised builds, which compiles much faster; the code under test, in
 # the folders' libraries, keeps the build's level, so the tests test what ships.
 function(korvel_test_optimisation target)
   if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo)$")
