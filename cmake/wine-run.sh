@@ -69,15 +69,18 @@ make_template() {
 
 # copy_prefix FROM TO: a prefix of its own in TO. Wine's DLLs and programs, 1.3 GB of the prefix,
 # are hard links to FROM's: Wine only reads them, and a test writes new files, never into one of
-# them. Everything else (the registry, the configuration files, 30 MB) is copied.
+# them. Everything else (the registry, the configuration files, 30 MB) is copied, and is never
+# linked, so that copies made at the same time never see a file of the template change.
 copy_prefix() {
-  local own=(-type f ! \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.drv' -o -iname '*.sys' -o -iname '*.ocx'
+  local to pe=(\( -iname '*.dll' -o -iname '*.exe' -o -iname '*.drv' -o -iname '*.sys' -o -iname '*.ocx'
     -o -iname '*.cpl' -o -iname '*.acm' -o -iname '*.tlb' -o -iname '*.ax' -o -iname '*.ds' -o -iname '*.vxd'
     -o -iname '*.com' -o -iname '*.nls' \))
   rm -rf "$2"
-  cp -a --link "$1" "$2"
-  (cd "$2" && find . "${own[@]}" -delete)
-  (cd "$1" && find . "${own[@]}" -print0 | tar --null -T - -cf -) | tar -C "$2" -xf -
+  mkdir -p "$2"
+  to=$(cd "$2" && pwd)
+  (cd "$1" && find . ! -type f -print0 -o ! "${pe[@]}" -print0 | tar --null --no-recursion -T - -cf -) |
+    tar -C "$to" -xf -
+  (cd "$1" && find . -type f "${pe[@]}" -print0 | xargs -0 -r cp -l --parents -t "$to")
 }
 
 init_prefix() {
