@@ -27,6 +27,11 @@ TShellThread::~TShellThread() {
 void TShellThread::Start() {
   if (started_) return;
   started_ = true;
+  // A message posted to a thread that has no message queue yet is refused, and a program that
+  // ends at once would leave its waiter asleep in HandleMessage for good. Asking for a message
+  // makes the system create the queue of the calling thread, the waiter.
+  MSG message;
+  PeekMessageW(&message, nullptr, WM_NULL, WM_NULL, PM_NOREMOVE);
   ResumeThread(thread_.get());
 }
 

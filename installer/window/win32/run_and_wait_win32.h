@@ -26,6 +26,7 @@ public:
   TShellThread(const TShellThread&) = delete;
   TShellThread& operator=(const TShellThread&) = delete;
 
+  // Called on the waiting thread (WaiterThreadID), which it gives a message queue if it has none.
   void Start();
 
   HANDLE ProcessHandle = nullptr;  // not owned; set before Start

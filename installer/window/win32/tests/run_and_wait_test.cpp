@@ -78,6 +78,37 @@ TEST_F(RecordedRun, ExitCodesComeBackUnchangedInBothWaitingModes) {
   }
 }
 
+// A watcher started on a new thread, one that has not yet asked for a message and so has no
+// message queue, for a program that has already ended. The watcher's wake-up comes at once;
+// it must reach the waiter, who only then looks for messages.
+struct EarlyWakeUp {
+  HANDLE Process = nullptr;
+  bool WokenUp = false;
+  static DWORD WINAPI Run(void* self) {
+    auto* wake = static_cast<EarlyWakeUp*>(self);
+    TShellThread watcher;
+    watcher.ProcessHandle = wake->Process;
+    watcher.WaiterThreadID = GetCurrentThreadId();
+    watcher.Start();
+    while (!watcher.ProcessEnded) Sleep(10);
+    Sleep(100);  // the watcher posts right after it has set ProcessEnded
+    MSG message;
+    wake->WokenUp = PeekMessageW(&message, nullptr, WM_NULL, WM_NULL, PM_REMOVE) != FALSE;
+    return 0;
+  }
+};
+
+TEST_F(RecordedRun, AWaiterWithoutAMessageQueueYetIsStillWokenWhenTheProgramEnds) {
+  const ProcessStart started = platform.StartProcess(u"", Helper() + u" 0", 0, kShowHide);
+  ASSERT_TRUE(started.Process);
+  EarlyWakeUp wake{reinterpret_cast<HANDLE>(started.Process->Handle())};
+  ASSERT_EQ(WaitForSingleObject(wake.Process, 20000), WAIT_OBJECT_0);
+  UniqueHandle thread(CreateThread(nullptr, 0, &EarlyWakeUp::Run, &wake, 0, nullptr));
+  ASSERT_TRUE(thread);
+  ASSERT_EQ(WaitForSingleObject(thread.get(), 20000), WAIT_OBJECT_0);
+  EXPECT_TRUE(wake.WokenUp) << "the wake-up was lost: a wait in HandleMessage would never end";
+}
+
 TEST_F(RecordedRun, TheCommandLineIsCommandBlankParametersEvenWhenTheyAreEmpty) {
   const struct {
     std::u16string parameters;
