@@ -274,7 +274,8 @@ std::string Win32Platform::UnicodeToAnsi(const std::u16string& text) {
 }
 
 void Win32Platform::DeleteMachineKeyTree(const std::u16string& subkey) {
-  RegistryKey key(subkey, KEY_ALL_ACCESS);
+  // What RegDeleteTreeW asks of the key, and the values inside it; nothing more.
+  RegistryKey key(subkey, DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE);
   if (!key.get()) return;
   // RegDeleteTreeW came with Vista: looked up in advapi32, which the program imports and so
   // is loaded already (asking for its handle loads nothing); without it, by hand.
@@ -288,7 +289,9 @@ void Win32Platform::DeleteMachineKeyTree(const std::u16string& subkey) {
 }
 
 std::optional<std::int32_t> Win32Platform::ReadMachineInteger(const std::u16string& subkey, const std::u16string& name) {
-  RegistryKey key(subkey, KEY_ALL_ACCESS);
+  // Reading only: a user who may not change the key (KorvelPlan --this-machine, run by a
+  // package author) still reads it.
+  RegistryKey key(subkey, KEY_QUERY_VALUE);
   if (!key.get()) return std::nullopt;
   DWORD type = 0, value = 0, size = sizeof(value);
   if (RegQueryValueExW(key.get(), W(name), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
@@ -299,7 +302,7 @@ std::optional<std::int32_t> Win32Platform::ReadMachineInteger(const std::u16stri
 }
 
 bool Win32Platform::WriteMachineInteger(const std::u16string& subkey, const std::u16string& name, std::int32_t value) {
-  RegistryKey key(subkey, KEY_ALL_ACCESS);
+  RegistryKey key(subkey, KEY_SET_VALUE);
   if (!key.get()) return false;
   const DWORD data = static_cast<DWORD>(value);
   return RegSetValueExW(key.get(), W(name), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data)) ==

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <sddl.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -247,6 +249,44 @@ TEST(Win32Platform, DeletesRegistryKeyTrees) {
     std::erase_if(expected, gone);
     EXPECT_EQ(KeysAndValues(base), expected);
   }
+  RemoveTestTree(base);
+}
+
+// Gives the key at path (below HKLM) the access control list sddl describes ("D:P(A;;KR;;;WD)":
+// everyone may read, nobody may change).
+bool SetKeyAccess(const std::wstring& path, const wchar_t* sddl) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr)) return false;
+  HKEY key = nullptr;
+  bool set = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, WRITE_DAC, &key) == ERROR_SUCCESS;
+  if (set) {
+    set = RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor) == ERROR_SUCCESS;
+    RegCloseKey(key);
+  }
+  LocalFree(descriptor);
+  return set;
+}
+
+// A key the user may read but not change, as HKLM\SYSTEM\Setup is for a user who is not an
+// administrator: a read needs no more than reading. (The owner may always change the list.)
+TEST(Win32Platform, ReadsAMachineIntegerFromAKeyItMayNotChange) {
+  const std::wstring base = TestBase();
+  RemoveTestTree(base);
+  ASSERT_TRUE(MakeTestTree(base));
+  const std::wstring path = base + L"\\neighbour\\kept";
+  ASSERT_TRUE(SetKeyAccess(path, L"D:P(A;;KR;;;WD)"));
+  HKEY writable = nullptr;
+  const LONG open = RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &writable);
+  if (open == ERROR_SUCCESS) RegCloseKey(writable);
+  EXPECT_EQ(open, ERROR_ACCESS_DENIED) << "the key can be changed after all: the test shows nothing";
+
+  EXPECT_EQ(Platform::Current().ReadMachineInteger(U16(path), u"value"), std::optional<std::int32_t>(1));
+  EXPECT_FALSE(Platform::Current().WriteMachineInteger(U16(path), u"value", 0));
+  EXPECT_EQ(Platform::Current().ReadMachineInteger(U16(path), u"value"), std::optional<std::int32_t>(1));
+
+  ASSERT_TRUE(SetKeyAccess(path, L"D:P(A;;KA;;;WD)"));
+  EXPECT_TRUE(Platform::Current().WriteMachineInteger(U16(path), u"value", 0));
+  EXPECT_EQ(Platform::Current().ReadMachineInteger(U16(path), u"value"), std::optional<std::int32_t>(0));
   RemoveTestTree(base);
 }
 
