@@ -87,14 +87,15 @@ void ListViewMirror::EnsureUngroupedGroup() {
 }
 
 void ListViewMirror::InsertRow(int index) {
-  // Every message to the control is a call through the window system: the caption comes with
-  // the insertion, and a new item's sub-items are empty, so only the others are set.
+  // The first column holds the check box only: the row's caption is its sort key (priority,
+  // group, id), which the model keeps and orders by, and is not drawn. Every message to the
+  // control is a call through the window system, and a new item's sub-items are empty, so only
+  // the others are set.
   const ListRow& row = model_.Row(index);
-  const std::u16string caption = WindowText(row.Caption);
   LVITEMW item{};
   item.mask = LVIF_TEXT | LVIF_GROUPID;
   item.iItem = index;
-  item.pszText = const_cast<wchar_t*>(W(caption));
+  item.pszText = const_cast<wchar_t*>(L"");
   item.iGroupId = DisplayGroup(row.Group);
   ListView_InsertItem(control_, &item);
   for (int i = 0; i < kSubItemCount; ++i) {
@@ -107,8 +108,6 @@ void ListViewMirror::InsertRow(int index) {
 
 void ListViewMirror::UpdateTexts(int index) {
   const ListRow& row = model_.Row(index);
-  const std::u16string caption = WindowText(row.Caption);
-  ListView_SetItemText(control_, index, 0, const_cast<wchar_t*>(W(caption)));
   for (int i = 0; i < kSubItemCount; ++i) {
     const std::u16string text = WindowText(row.SubItems[i]);
     ListView_SetItemText(control_, index, i + 1, const_cast<wchar_t*>(W(text)));

@@ -210,8 +210,6 @@ TEST_F(MainWindowTest, ShowsTheModelsRowsChecksAndButtonsAtStart) {
   wchar_t text[64];
   ListView_GetItemText(form->InstallList, kRuntime, 1, text, 64);
   EXPECT_STREQ(text, L"Laufzeit");
-  ListView_GetItemText(form->InstallList, kRuntime, 0, text, 64);
-  EXPECT_STREQ(text, L"10;Laufzeiten;runtime");
   ListView_GetItemText(form->InstallListDetail, 3, 1, text, 64);
   EXPECT_STREQ(text, L"Betrachter 2");
   EXPECT_EQ(Marks(form->InstallList), "010");
@@ -220,6 +218,28 @@ TEST_F(MainWindowTest, ShowsTheModelsRowsChecksAndButtonsAtStart) {
   EXPECT_TRUE(IsWindowEnabled(form->btnPause));
   EXPECT_TRUE(timer->Enabled());
   EXPECT_EQ(Button_GetCheck(form->chk_all), BST_CHECKED);
+}
+
+// The first column is narrow: a caption drawn there would show as "..". It holds the check box
+// alone, while the model keeps the caption, the sort key, and the row order it gives.
+TEST_F(MainWindowTest, TheFirstColumnDrawsOnlyTheCheckBox) {
+  ShowDetailPage();
+  for (HWND view : {form->InstallList, form->InstallListDetail}) {
+    for (int row = 0; row < ListView_GetItemCount(view); ++row) {
+      wchar_t text[64] = L"not read";
+      ListView_GetItemText(view, row, 0, text, 64);
+      EXPECT_STREQ(text, L"") << "row " << row;
+      EXPECT_GE(CheckBoxPoint(view, row).x, 0) << "no check box on row " << row;
+    }
+  }
+  EXPECT_EQ(form->Lists.InstallList.Row(kRuntime).Caption, u"10;Laufzeiten;runtime");
+  // Nor when the row's texts are drawn again.
+  form->Lists.InstallList.SetSubItem(kRuntime, SubItem::Name, u"Laufzeit neu");
+  wchar_t text[64] = L"not read";
+  ListView_GetItemText(form->InstallList, kRuntime, 0, text, 64);
+  EXPECT_STREQ(text, L"");
+  ListView_GetItemText(form->InstallList, kRuntime, 1, text, 64);
+  EXPECT_STREQ(text, L"Laufzeit neu");
 }
 
 TEST_F(MainWindowTest, StartUpSendsSetTooltipsWithNoWindowToTheMainViewThenTheDetailView) {
@@ -440,7 +460,7 @@ TEST_F(MainWindowTest, TextsWithANulAreShownWholeWithAReplacementCharacter) {
   ASSERT_EQ(ListView_GetItemCount(form->InstallList), 4);
   wchar_t text[64];
   ListView_GetItemText(form->InstallList, 3, 0, text, 64);
-  EXPECT_EQ(std::wstring(text), L"60;Gr\uFFFDuppe;n");
+  EXPECT_EQ(std::wstring(text), L"");
   ListView_GetItemText(form->InstallList, 3, 1, text, 64);
   EXPECT_EQ(std::wstring(text), L"N\uFFFDUL");
   EXPECT_EQ(ViewLogs()[form->InstallList].Groups.back(), std::make_pair(group, std::wstring(L"Gr\uFFFDuppe")));
