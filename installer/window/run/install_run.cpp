@@ -190,9 +190,3 @@ void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const R
   platform.Sleep(2000);
   system.Terminate();
 }
-
-bool Succeeded(const RunStep& step) {
-  return step.ExitCode && (*step.ExitCode == 0 || *step.ExitCode == 18 || *step.ExitCode == 3010);
-}
-
-bool NeedsRestart(const RunStep& step) { return step.ExitCode == 3010u; }

@@ -40,8 +40,10 @@ struct RunRecord {
 };
 
 // True for the exit codes the run counts as success: 0, 18 and 3010.
-bool Succeeded(const RunStep& step);
-bool NeedsRestart(const RunStep& step);  // exit code 3010
+inline bool Succeeded(const RunStep& step) {
+  return step.ExitCode && (*step.ExitCode == 0 || *step.ExitCode == 18 || *step.ExitCode == 3010);
+}
+inline bool NeedsRestart(const RunStep& step) { return step.ExitCode == 3010u; }
 
 // Who reads the record. The run calls RunEnded once, after its last row and before it saves the
 // log; a text it returns (a failure to keep the record) ends the log. RestartNotStarted follows
