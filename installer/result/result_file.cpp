@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "installer/window/run/save_file.h"
 #include "sysinfo/errors.h"
+#include "sysinfo/free_file_name.h"
 #include "sysinfo/platform.h"
 
 std::u16string WriteResultFile(const std::u16string& fileName, const std::string& bytes) {

@@ -1,5 +1,7 @@
-// Writing the result file so that a reader never sees half of it: the bytes go to a temporary
-// file beside the chosen name, which then takes the name in one step.
+// Writing the result file so that a reader never sees half of it: the bytes go to
+// "<chosen name>.tmp" beside it, which then takes the chosen name in one step
+// (Platform::RenameReplacing: on Windows MoveFileExW, replacing the old file, written through).
+// The name is chosen by the free-name rule the log follows too (sysinfo/free_file_name.h).
 #pragma once
 
 #include <string>

@@ -137,7 +137,7 @@ public:
     else plan_.Commands.push_back(command + u" " + parameters);
     return 0;
   }
-  bool SaveTextFile(const std::u16string&, const std::u16string&, int, std::uint8_t) override { return true; }
+  bool SaveLog(const std::u16string&, const std::u16string&) override { return true; }
   void ProcessMessages() override {}
   void Terminate() override {}
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "installer/window/run/error_code_hex.h"
+#include "installer/window/run/log_file.h"
 #include "sysinfo/ascii_case.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/paths.h"
@@ -51,7 +52,6 @@ std::u16string RecordedHeader(RunWindow& window, int group) {
   }
 }
 
-const std::u16string kLogFileName = u"%systemdrive%\\ZebLog.txt";
 const std::u16string kErrorCaption = u"Fehler";
 
 }  // namespace
@@ -177,7 +177,7 @@ void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const R
   }
   const bool toldOfRestart = recorder && record.RestartPlanned;
   try {
-    system.SaveTextFile(ExpandEnvironment(kLogFileName), log.PlainText(), 3, 0);
+    system.SaveLog(ExpandEnvironment(kLogFileName), log.PlainText());
   } catch (...) {
     if (toldOfRestart) recorder->RestartNotStarted();
     throw;

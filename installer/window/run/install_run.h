@@ -4,7 +4,7 @@
 //
 // The logic here is portable. It meets the window, the log pane and the application through
 // three small interfaces, which the main window implements with its controls and with
-// RunAndWait, SaveTextFile and the message loop; the environment, the clock and whether the
+// RunAndWait, the log file and the message loop; the environment, the clock and whether the
 // application is ending it takes from the seam (platform.h).
 #pragma once
 
@@ -107,9 +107,8 @@ public:
   // Starts command + " " + parameters and waits for it; see RunAndWait.
   virtual std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& parameters,
                                    std::uint16_t showWindow, int waitMode) = 0;
-  // SaveTextFile of the log file writer; may raise its file-creation error.
-  virtual bool SaveTextFile(const std::u16string& fileName, const std::u16string& text, int alternatives,
-                            std::uint8_t encoding) = 0;
+  // Writes the log file (WriteLogFile in log_file.h); may raise its file-creation error.
+  virtual bool SaveLog(const std::u16string& fileName, const std::u16string& text) = 0;
   virtual void ProcessMessages() = 0;
   // Asks the application to end.
   virtual void Terminate() = 0;

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "installer/window/run/save_file.h"
+#include "installer/window/run/log_file.h"
 #include "installer/window/win32/message_loop_win32.h"
 #include "installer/window/win32/run_and_wait_win32.h"
 
@@ -13,9 +13,8 @@ std::uint32_t Win32RunSystem::RunAndWait(const std::u16string& command, const st
   return ::RunAndWait(command, parameters, showWindow, waitMode);
 }
 
-bool Win32RunSystem::SaveTextFile(const std::u16string& fileName, const std::u16string& text, int alternatives,
-                                  std::uint8_t encoding) {
-  return ::SaveTextFile(fileName, text, alternatives, encoding);
+bool Win32RunSystem::SaveLog(const std::u16string& fileName, const std::u16string& text) {
+  return WriteLogFile(fileName, text);
 }
 
 void Win32RunSystem::ProcessMessages() { ::ProcessMessages(); }

@@ -14,8 +14,7 @@ class Win32RunSystem : public RunSystem {
 public:
   std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& parameters, std::uint16_t showWindow,
                            int waitMode) override;
-  bool SaveTextFile(const std::u16string& fileName, const std::u16string& text, int alternatives,
-                    std::uint8_t encoding) override;
+  bool SaveLog(const std::u16string& fileName, const std::u16string& text) override;
   void ProcessMessages() override;
   void Terminate() override { TerminateApplication(); }
 };

@@ -91,10 +91,8 @@ public:
     const auto found = ExitCodes.find(command);
     return found == ExitCodes.end() ? 0 : found->second;
   }
-  bool SaveTextFile(const std::u16string& fileName, const std::u16string& text, int alternatives,
-                    std::uint8_t encoding) override {
-    Events.push_back("save " + ToUtf8(fileName) + " alternatives " + std::to_string(alternatives) + " encoding " +
-                     std::to_string(encoding));
+  bool SaveLog(const std::u16string& fileName, const std::u16string& text) override {
+    Events.push_back("save " + ToUtf8(fileName));
     SavedText = text;
     if (SaveRaises) throw KorvelError(u"EFCreateError", u"Datei C:\\ZebLog.txt kann nicht erstellt werden.");
     return true;
@@ -171,7 +169,7 @@ TEST(InstallRun, DisablesStopsClearsThenRunsSavesAndEnds) {
   run.Log = u"description of the clicked row";
   RunInstallation(run, run, run, RunTexts{});
   const std::vector<std::string> expected = {"disable", "stop countdown", "clear", "front", "run C:\\one.exe mode 0",
-                                             "front", "save C:\\ZebLog.txt alternatives 3 encoding 0",
+                                             "front", "save C:\\ZebLog.txt",
                                              "process messages", "sleep 2000", "terminate"};
   EXPECT_EQ(run.Events, expected);
   EXPECT_EQ(ToUtf8(run.SavedText), "G\r\nOne: \tFertig\r\n");
@@ -184,7 +182,7 @@ TEST(InstallRun, RestartsHiddenAfterSavingWhenAskedTo) {
   ASSERT_EQ(run.Started.size(), 1u);
   EXPECT_EQ(run.Started[0], u"shutdown.exe|-r -f -t 0|0");
   const std::vector<std::string> tail(run.Events.end() - 5, run.Events.end());
-  const std::vector<std::string> expected = {"save C:\\ZebLog.txt alternatives 3 encoding 0",
+  const std::vector<std::string> expected = {"save C:\\ZebLog.txt",
                                              "run shutdown.exe mode 0", "process messages", "sleep 2000", "terminate"};
   EXPECT_EQ(tail, expected);
 }
@@ -281,7 +279,7 @@ TEST(InstallRun, AFailureWhileSavingLeavesTheRunBeforeRestartAndEnd) {
   run.SaveRaises = true;
   EXPECT_THROW(RunInstallation(run, run, run, RunTexts{}), KorvelError);
   EXPECT_TRUE(run.Started.empty());
-  EXPECT_EQ(run.Events.back(), "save C:\\ZebLog.txt alternatives 3 encoding 0");
+  EXPECT_EQ(run.Events.back(), "save C:\\ZebLog.txt");
 }
 
 TEST(InstallRun, TheLogGoesToTheSystemDriveOfTheEnvironmentExpandedAndTrimmed) {
@@ -293,7 +291,7 @@ TEST(InstallRun, TheLogGoesToTheSystemDriveOfTheEnvironmentExpandedAndTrimmed) {
     FakeRun run;
     run.Machine.SetEnvironment(u"SystemDrive", row.systemDrive);
     RunInstallation(run, run, run, RunTexts{});
-    EXPECT_EQ(run.Events.at(3), row.saved + " alternatives 3 encoding 0") << ToUtf8(row.systemDrive);
+    EXPECT_EQ(run.Events.at(3), row.saved) << ToUtf8(row.systemDrive);
   }
 }
 

@@ -66,7 +66,7 @@ public:
     Started.push_back(command);
     return 0;
   }
-  bool SaveTextFile(const std::u16string&, const std::u16string& text, int, std::uint8_t) override {
+  bool SaveLog(const std::u16string&, const std::u16string& text) override {
     SavedText = text;
     return true;
   }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "installer/window/run/save_file_rules.h"
+#include "sysinfo/free_file_name.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/fake/fake_platform.h"
 
@@ -12,7 +12,7 @@ struct DirectoryRow {
   std::u16string expectedRoot;
 };
 
-TEST(LogFileRules, DirectoryAndCheckedDriveOfAName) {
+TEST(FreeFileName, DirectoryAndCheckedDriveOfAName) {
   const std::u16string current = u"D:\\Work";
   const DirectoryRow rows[] = {
       {u"C:\\ZebLog.txt", u"C:\\", u"C:\\"},
@@ -24,14 +24,14 @@ TEST(LogFileRules, DirectoryAndCheckedDriveOfAName) {
       {u"E:ZebLog.txt", u"E:", u"E:\\"},
   };
   for (const DirectoryRow& row : rows) {
-    const std::u16string directory = LogDirectoryOf(row.fileName, current);
+    const std::u16string directory = DirectoryOfFile(row.fileName, current);
     EXPECT_EQ(ToUtf8(directory), ToUtf8(row.expectedDirectory)) << ToUtf8(row.fileName);
     EXPECT_EQ(ToUtf8(DriveRootOf(directory)), ToUtf8(row.expectedRoot)) << ToUtf8(row.fileName);
   }
-  EXPECT_EQ(ToUtf8(LogDirectoryOf(u"x.txt", u"C:\\")), "C:\\");
+  EXPECT_EQ(ToUtf8(DirectoryOfFile(u"x.txt", u"C:\\")), "C:\\");
 }
 
-TEST(LogFileRules, OnlyRemovableFixedNetworkAndRamDrivesAreWritten) {
+TEST(FreeFileName, OnlyRemovableFixedNetworkAndRamDrivesAreWrittenTo) {
   const struct {
     std::uint32_t type;
     bool writable;
@@ -45,7 +45,7 @@ struct CandidateRow {
   std::u16string expected;
 };
 
-TEST(LogFileRules, AlternativeNamesCarryTheirNumberBeforeTheExtension) {
+TEST(FreeFileName, AlternativeNamesCarryTheirNumberBeforeTheExtension) {
   const CandidateRow rows[] = {
       {u"C:\\ZebLog.txt", -1, u"C:\\ZebLog.txt"},
       {u"C:\\ZebLog.txt", 0, u"C:\\ZebLog(0).txt"},
@@ -61,30 +61,12 @@ TEST(LogFileRules, AlternativeNamesCarryTheirNumberBeforeTheExtension) {
   }
 }
 
-std::string Bytes(const std::optional<EncodedText>& encoded) {
-  return encoded ? encoded->ByteOrderMark + encoded->Text : std::string("<nothing>");
-}
-
-TEST(LogFileRules, ThreeEncodingsOfTheAnsiText) {
-  FakePlatform fake;  // Windows-1252
-  const struct {
-    std::string ansi;
-    std::uint8_t encoding;
-    std::string expected;
-  } rows[] = {
-      {"abc", 0, "abc"},
-      {"abc", 1, "\xEF\xBB\xBF" "abc"},
-      {"abc", 2, std::string("\xFF\xFE" "a\0b\0c\0", 8)},
-      {"\xE4\x80", 0, "\xE4\x80"},
-      {"\xE4\x80", 1, "\xEF\xBB\xBF" "\xC3\xA4" "\xE2\x82\xAC"},
-      {"\xE4\x80", 2, std::string("\xFF\xFE\xE4\x00\xAC\x20", 6)},
-      {"abc", 3, "<nothing>"},
-      {"abc", 255, "<nothing>"},
-  };
-  for (const auto& row : rows) {
-    EXPECT_EQ(Bytes(EncodeLogText(row.ansi, row.encoding, fake)), row.expected)
-        << "encoding " << int(row.encoding) << " of " << row.ansi;
-  }
+// A file allowed no alternatives may still take its own name; a negative count allows none.
+TEST(FreeFileName, ANegativeCountOfAlternativesTriesNoNameAtAll) {
+  FakePlatform machine;
+  ScopedPlatform installed{machine};
+  EXPECT_EQ(ToUtf8(FreeFileName(u"C:\\fresh.txt", 0)), "C:\\fresh.txt");
+  for (const int count : {-1, -100}) EXPECT_EQ(ToUtf8(FreeFileName(u"C:\\fresh.txt", count)), "") << "count " << count;
 }
 
 }  // namespace

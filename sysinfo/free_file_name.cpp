@@ -1,4 +1,4 @@
-#include "installer/window/run/save_file_rules.h"
+#include "sysinfo/free_file_name.h"
 
 #include "sysinfo/errors.h"
 #include "sysinfo/platform.h"
@@ -19,9 +19,17 @@ std::u16string WithBackslash(std::u16string directory) {
   return directory;
 }
 
+// Every missing directory along path, outermost first. Failures show up when the file is created.
+void CreateDirectories(Platform& platform, const std::u16string& directory) {
+  for (std::size_t i = 1; i < directory.size(); ++i) {
+    if (IsSeparator(directory[i])) platform.MakeDirectory(directory.substr(0, i));
+  }
+  platform.MakeDirectory(directory);
+}
+
 }  // namespace
 
-std::u16string LogDirectoryOf(const std::u16string& fileName, const std::u16string& currentDirectory) {
+std::u16string DirectoryOfFile(const std::u16string& fileName, const std::u16string& currentDirectory) {
   const std::u16string directory = fileName.substr(0, LastComponentStart(fileName));
   if (directory.empty()) return WithBackslash(currentDirectory);
   const bool hasDrive = directory.size() >= 2 && directory[1] == u':' && IsDriveLetter(directory[0]);
@@ -48,23 +56,18 @@ std::u16string CandidateFileName(const std::u16string& fileName, int number) {
   return base + u"(" + FromUtf8(std::to_string(number)) + u")" + ext;
 }
 
-std::optional<EncodedText> EncodeLogText(const std::string& ansiText, std::uint8_t encoding, Platform& platform) {
-  switch (encoding) {
-    case 0:
-      return EncodedText{{}, ansiText};
-    case 1:
-      return EncodedText{"\xEF\xBB\xBF", ToUtf8(platform.AnsiToUnicode(ansiText))};
-    case 2: {
-      const std::u16string wide = platform.AnsiToUnicode(ansiText);
-      std::string bytes;
-      bytes.reserve(wide.size() * 2);
-      for (const char16_t unit : wide) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-      }
-      return EncodedText{"\xFF\xFE", bytes};
-    }
-    default:
-      return std::nullopt;
+std::u16string FreeFileName(const std::u16string& fileName, int alternatives) {
+  if (fileName.empty() || fileName.find(u'\0') != std::u16string::npos) return {};
+  Platform& platform = Platform::Current();
+
+  const std::u16string directory = DirectoryOfFile(fileName, platform.CurrentDirectory());
+  const std::u16string root = DriveRootOf(directory);
+  if (!root.empty() && !IsWritableDriveType(platform.DriveType(root))) return {};
+  CreateDirectories(platform, directory);
+
+  for (int number = -1; number < alternatives; ++number) {
+    const std::u16string candidate = CandidateFileName(fileName, number);
+    if (!platform.FileInUse(candidate)) return candidate;
   }
+  return {};
 }

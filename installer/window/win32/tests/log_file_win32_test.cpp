@@ -1,5 +1,5 @@
-// The log file writer on real files under Wine. Its rules are tested case by case on the fake
-// machine (installer/window/run/tests/save_file_logic_test.cpp, save_file_rules_test.cpp); these
+// The log file on real files under Wine. Its rules are tested case by case on the fake machine
+// (installer/window/run/tests/log_file_test.cpp, sysinfo/tests/free_file_name_test.cpp); these
 // cases keep what only the real system shows: files held open without sharing, folders taking a
 // name, the ANSI code page's default character, the file times, the system's own error texts,
 // and drives of unknown and CD type.
@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "installer/window/run/save_file.h"
+#include "installer/window/run/log_file.h"
 #include "installer/window/win32/tests/win32_test_support.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/platform.h"
@@ -40,7 +40,7 @@ TEST_F(LogFileWriter, EachNameHeldOpenSendsTheTextToTheNextAlternative) {
   std::vector<UniqueHandle> held;
   for (std::size_t k = 0; k <= 4; ++k) {
     const std::string text = "round " + std::to_string(k);
-    const bool saved = SaveTextFile(U16(names[0]), FromUtf8(text), 3, 0);
+    const bool saved = WriteLogFile(U16(names[0]), FromUtf8(text));
     if (k < 4) {
       EXPECT_TRUE(saved) << k << " names held";
       EXPECT_EQ(ReadFileBytes(names[k]), text) << k << " names held";
@@ -56,11 +56,11 @@ TEST_F(LogFileWriter, EachNameHeldOpenSendsTheTextToTheNextAlternative) {
 TEST_F(LogFileWriter, ANameTakenByAFolderSendsTheTextToTheNextAlternative) {
   const std::wstring names[] = {Name(L"ZebLog.txt"), Name(L"ZebLog(0).txt"), Name(L"ZebLog(1).txt")};
   ASSERT_TRUE(CreateDirectoryW(names[0].c_str(), nullptr));
-  EXPECT_TRUE(SaveTextFile(U16(names[0]), u"first", 3, 0));
+  EXPECT_TRUE(WriteLogFile(U16(names[0]), u"first"));
   EXPECT_EQ(ReadFileBytes(names[1]), "first");
   // A folder and a file held open, one after the other, count alike.
   UniqueHandle viewer = Hold(names[1], "held");
-  EXPECT_TRUE(SaveTextFile(U16(names[0]), u"second", 3, 0));
+  EXPECT_TRUE(WriteLogFile(U16(names[0]), u"second"));
   EXPECT_EQ(ReadFileBytes(names[2]), "second");
   // Every name taken: nothing is written and nothing is raised.
   viewer.reset();
@@ -69,7 +69,7 @@ TEST_F(LogFileWriter, ANameTakenByAFolderSendsTheTextToTheNextAlternative) {
   for (const std::wstring& name : {names[1], names[2], Name(L"ZebLog(2).txt")}) {
     ASSERT_TRUE(CreateDirectoryW(name.c_str(), nullptr));
   }
-  EXPECT_FALSE(SaveTextFile(U16(names[0]), u"third", 3, 0));
+  EXPECT_FALSE(WriteLogFile(U16(names[0]), u"third"));
   EXPECT_TRUE(Platform::Current().FileInUse(U16(names[0])));
   EXPECT_FALSE(Platform::Current().FileInUse(U16(Name(L"ZebLog(3).txt"))));
 }
@@ -77,46 +77,22 @@ TEST_F(LogFileWriter, ANameTakenByAFolderSendsTheTextToTheNextAlternative) {
 TEST_F(LogFileWriter, AFileNoOneHoldsIsOverwrittenAndANameWithoutExtensionIsNumberedAtItsEnd) {
   const std::wstring log = Name(L"log");
   Hold(log, "an older and longer log file").reset();
-  EXPECT_TRUE(SaveTextFile(U16(log), u"new", 3, 0));
+  EXPECT_TRUE(WriteLogFile(U16(log), u"new"));
   EXPECT_EQ(ReadFileBytes(log), "new");
   UniqueHandle viewer = Hold(log, "viewed");
-  EXPECT_TRUE(SaveTextFile(U16(log), u"next", 3, 0));
+  EXPECT_TRUE(WriteLogFile(U16(log), u"next"));
   EXPECT_EQ(ReadFileBytes(Name(L"log(0)")), "next");
 }
 
-TEST_F(LogFileWriter, ThreeEncodingsOfAbc) {
-  const struct {
-    std::uint8_t encoding;
-    std::string expected;
-  } rows[] = {{0, "abc"}, {1, "\xEF\xBB\xBF" "abc"}, {2, std::string("\xFF\xFE" "a\0b\0c\0", 8)}};
-  for (const auto& row : rows) {
-    const std::wstring file = Name(L"enc" + std::to_wstring(row.encoding) + L".txt");
-    EXPECT_TRUE(SaveTextFile(U16(file), u"abc", 3, row.encoding)) << "encoding " << int(row.encoding);
-    EXPECT_EQ(ReadFileBytes(file), row.expected) << "encoding " << int(row.encoding);
-  }
-}
-
-TEST_F(LogFileWriter, CharactersOutsideTheAnsiCodePageBecomeItsDefaultCharacterInEveryEncoding) {
+TEST_F(LogFileWriter, CharactersOutsideTheAnsiCodePageBecomeItsDefaultCharacter) {
   CPINFO info{};
   ASSERT_TRUE(GetCPInfo(CP_ACP, &info));
   ASSERT_EQ(info.MaxCharSize, 1u) << "this test expects a single-byte ANSI code page";
   const char fallback = static_cast<char>(info.DefaultChar[0]);
   ASSERT_LT(static_cast<unsigned char>(fallback), 0x80);
-  const std::u16string text = u"a\u4E2D\u6587b";  // two Chinese letters
-  const struct {
-    std::uint8_t encoding;
-    std::string expected;
-  } rows[] = {
-      {0, std::string("a") + fallback + fallback + "b"},
-      {1, std::string("\xEF\xBB\xBF" "a") + fallback + fallback + "b"},
-      {2, std::string("\xFF\xFE" "a", 3) + std::string(1, '\0') + fallback + std::string(1, '\0') + fallback +
-              std::string(1, '\0') + "b" + std::string(1, '\0')},
-  };
-  for (const auto& row : rows) {
-    const std::wstring file = Name(L"cjk" + std::to_wstring(row.encoding) + L".txt");
-    EXPECT_TRUE(SaveTextFile(U16(file), text, 0, row.encoding)) << "encoding " << int(row.encoding);
-    EXPECT_EQ(ReadFileBytes(file), row.expected) << "encoding " << int(row.encoding);
-  }
+  const std::wstring file = Name(L"cjk.txt");
+  EXPECT_TRUE(WriteLogFile(U16(file), u"a\u4E2D\u6587b"));  // two Chinese letters
+  EXPECT_EQ(ReadFileBytes(file), std::string("a") + fallback + fallback + "b");
 }
 
 std::uint64_t Value(const FILETIME& t) { return (static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
@@ -133,22 +109,9 @@ Times TimesOf(const std::wstring& file) {
   return times;
 }
 
-TEST_F(LogFileWriter, TheFileTimesAreTheGivenTimeForEveryEncoding) {
-  const std::uint64_t stamp = 126227808000000000ULL;  // 2001-01-01 00:00:00 UTC
-  for (const std::uint8_t encoding : {0, 1, 2, 7}) {
-    const std::wstring file = Name(L"time" + std::to_wstring(encoding) + L".txt");
-    EXPECT_EQ(WriteTextFile(U16(file), "abc", stamp, 3, encoding), encoding != 7) << "encoding " << int(encoding);
-    const Times times = TimesOf(file);
-    EXPECT_EQ(times.written, stamp) << "encoding " << int(encoding);
-    EXPECT_EQ(times.accessed, stamp) << "encoding " << int(encoding);
-    EXPECT_EQ(times.created, stamp) << "encoding " << int(encoding);
-  }
-  EXPECT_EQ(ReadFileBytes(Name(L"time7.txt")), "");
-}
-
-TEST_F(LogFileWriter, SaveStampsTheTimeTakenWhenItWasCalled) {
+TEST_F(LogFileWriter, TheFileTimesAreTheTimeOfTheCall) {
   const std::uint64_t before = Platform::Current().UtcFileTime();
-  ASSERT_TRUE(SaveTextFile(U16(Name(L"now.txt")), u"abc", 3, 0));
+  ASSERT_TRUE(WriteLogFile(U16(Name(L"now.txt")), u"abc"));
   const std::uint64_t after = Platform::Current().UtcFileTime();
   const Times times = TimesOf(Name(L"now.txt"));
   EXPECT_GE(times.written, before);
@@ -157,23 +120,18 @@ TEST_F(LogFileWriter, SaveStampsTheTimeTakenWhenItWasCalled) {
   EXPECT_EQ(times.created, times.written);
 }
 
-TEST_F(LogFileWriter, EmptyTextOrNameAndNegativeCountsTouchNothing) {
+TEST_F(LogFileWriter, AnEmptyTextOrNameTouchesNothing) {
   const std::wstring log = Name(L"ZebLog.txt");
   Hold(log, "log of an earlier run").reset();
-  EXPECT_FALSE(SaveTextFile(U16(log), u"", 3, 0));
+  EXPECT_FALSE(WriteLogFile(U16(log), u""));
   EXPECT_EQ(ReadFileBytes(log), "log of an earlier run");
-  EXPECT_FALSE(SaveTextFile(u"", u"text", 3, 0));
-  const std::wstring fresh = Name(L"fresh.txt");
-  for (const int count : {-1, -100}) {
-    EXPECT_FALSE(SaveTextFile(U16(fresh), u"text", count, 0)) << "count " << count;
-    EXPECT_FALSE(Exists(fresh)) << "count " << count;
-  }
+  EXPECT_FALSE(WriteLogFile(u"", u"text"));
   EXPECT_FALSE(Exists(Name(L"ZebLog(0).txt")));
 }
 
 TEST_F(LogFileWriter, MissingDirectoriesAreCreated) {
   const std::wstring nested = Name(L"a\\b\\c\\ZebLog.txt");
-  EXPECT_TRUE(SaveTextFile(U16(nested), u"deep", 3, 0));
+  EXPECT_TRUE(WriteLogFile(U16(nested), u"deep"));
   EXPECT_EQ(ReadFileBytes(nested), "deep");
 }
 
@@ -181,7 +139,7 @@ TEST_F(LogFileWriter, AFileThatCannotBeCreatedRaisesTheCreationErrorNamingIt) {
   Hold(Name(L"blocker"), "a file, not a folder").reset();
   const std::u16string target = U16(Name(L"blocker\\sub\\ZebLog.txt"));
   try {
-    SaveTextFile(target, u"text", 3, 0);
+    WriteLogFile(target, u"text");
     FAIL() << "expected EFCreateError";
   } catch (const EFCreateError& e) {
     EXPECT_NE(e.Message().find(target), std::u16string::npos) << ToUtf8(e.Message());
@@ -199,7 +157,7 @@ TEST(LogFileDrives, AnUnknownDriveLetterIsRefusedWithoutAnError) {
   }
   ASSERT_NE(letter, 0) << "every drive letter is in use";
   const std::u16string name = std::u16string(1, static_cast<char16_t>(letter)) + u":\\ZebLog.txt";
-  EXPECT_FALSE(SaveTextFile(name, u"text", 3, 0));
+  EXPECT_FALSE(WriteLogFile(name, u"text"));
 }
 
 TEST(LogFileDrives, ACdDriveIsRefusedWithoutAnError) {
@@ -208,7 +166,7 @@ TEST(LogFileDrives, ACdDriveIsRefusedWithoutAnError) {
   const std::wstring root = std::wstring(1, letter[0]) + L":\\";
   ASSERT_EQ(GetDriveTypeW(root.c_str()), static_cast<UINT>(DRIVE_CDROM)) << "the prefix maps no CD drive";
   ASSERT_EQ(GetFileAttributesW((root + L"ZebLog.txt").c_str()), INVALID_FILE_ATTRIBUTES) << "left from an earlier run";
-  EXPECT_FALSE(SaveTextFile(U16(root + L"ZebLog.txt"), u"text", 3, 0));
+  EXPECT_FALSE(WriteLogFile(U16(root + L"ZebLog.txt"), u"text"));
   EXPECT_EQ(GetFileAttributesW((root + L"ZebLog.txt").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
