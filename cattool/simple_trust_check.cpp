@@ -1,6 +1,7 @@
 #include "cattool/simple_trust_check.h"
 
 #include "cattool/trust_records.h"
+#include "sysinfo/number_text.h"
 
 namespace {
 
@@ -109,14 +110,7 @@ std::wstring CatalogNameOf(std::wstring_view path) {
 }
 
 std::wstring MemberTagOf(const BYTE* hash, size_t size) {
-  static constexpr wchar_t kDigits[] = L"0123456789ABCDEF";
-  std::wstring tag;
-  tag.reserve(size * 2);
-  for (size_t i = 0; i < size; ++i) {
-    tag += kDigits[hash[i] >> 4];
-    tag += kDigits[hash[i] & 0x0f];
-  }
-  return tag;
+  return HexBytes<wchar_t>(hash, size);
 }
 
 bool AddCatalogFile(const std::wstring& fileName, const TrustEntryPoints& trust) {

@@ -39,6 +39,9 @@ LAYERS = {
     "planner/profile": ["sysinfo/fake", "xml", "sysinfo"],
     "planner/win32": ["sysinfo/win32", "sysinfo"],
 }
+# Single headers a layer may include beyond its layers: inline only, since Ferrundel links no
+# Korvel library.
+SHARED_HEADERS = {"cattool": {"sysinfo/number_text.h"}}
 # Layers that run on every platform: no Windows header, no file of a win32/ folder.
 PORTABLE = {"installer/startup", "installer/result", "installer/window/run", "installer/window/model", "installer/window/layout",
             "installer/texts", "xml",
@@ -85,6 +88,8 @@ def main():
                 allowed = LAYERS[layer]
                 target_layer = layer_of(target)
                 if allowed is None or target_layer == layer or target_layer in allowed:
+                    continue
+                if target in SHARED_HEADERS.get(layer, ()):
                     continue
                 faults.append(f'{path}: layer {layer} may not include "{target}" (layer {target_layer})')
     for fault in faults:

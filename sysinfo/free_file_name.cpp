@@ -1,6 +1,7 @@
 #include "sysinfo/free_file_name.h"
 
 #include "sysinfo/errors.h"
+#include "sysinfo/number_text.h"
 #include "sysinfo/platform.h"
 
 namespace {
@@ -53,7 +54,7 @@ std::u16string CandidateFileName(const std::u16string& fileName, int number) {
   const bool hasExtension = dot != std::u16string::npos && dot >= LastComponentStart(fileName);
   const std::u16string base = hasExtension ? fileName.substr(0, dot) : fileName;
   const std::u16string ext = hasExtension ? fileName.substr(dot) : std::u16string();
-  return base + u"(" + FromUtf8(std::to_string(number)) + u")" + ext;
+  return base + u"(" + DecimalText(number) + u")" + ext;
 }
 
 std::u16string FreeFileName(const std::u16string& fileName, int alternatives) {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "sysinfo/md5_engine.h"
+#include "sysinfo/number_text.h"
 
 Digest StreamMD5(ReadStream& stream) {
   Md5Engine md5;
@@ -44,12 +45,5 @@ Digest FileMD5(const std::u16string& path) {
 }
 
 std::u16string DigestHex(const Digest& digest) {
-  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-  std::u16string out;
-  out.reserve(digest.size() * 2);
-  for (std::uint8_t byte : digest) {
-    out += kDigits[byte >> 4];
-    out += kDigits[byte & 0xF];
-  }
-  return out;
+  return HexBytes(digest.data(), digest.size());
 }

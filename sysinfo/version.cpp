@@ -1,6 +1,7 @@
 #include "sysinfo/version.h"
 
 #include "sysinfo/integer_text.h"
+#include "sysinfo/number_text.h"
 
 #include <array>
 
@@ -56,11 +57,8 @@ std::u16string TVersion::ToString() const {
 
 std::u16string TVersion::ToHex() const {
   if (Major == 0 && Minor == 0 && Release == 0 && Build == 0) return {};
-  static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
   std::u16string out;
-  for (std::uint16_t field : {Major, Minor, Release, Build}) {
-    for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(field >> shift) & 0xF];
-  }
+  for (std::uint16_t field : {Major, Minor, Release, Build}) out += HexText(field, 4);
   return out;
 }
 

@@ -27,7 +27,3 @@ std::int16_t CountdownFromText(const std::u16string& text, std::int16_t previous
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(*value) & 0xFFFFu));
 }
 
-std::u16string DecimalText(std::int64_t value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}

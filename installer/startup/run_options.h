@@ -36,6 +36,3 @@ void ReadSwitches(const std::vector<std::u16string>& arguments, TRunOptions& opt
 // The countdown that the "value" text of a "timer" element gives: the low 16 bits of its number
 // as a signed value (70000 gives 4464). A text that is no number keeps previous.
 std::int16_t CountdownFromText(const std::u16string& text, std::int16_t previous);
-
-// The decimal text of a number, as the timer's "value" default.
-std::u16string DecimalText(std::int64_t value);

@@ -6,6 +6,7 @@
 #include "installer/window/model/selection_rules.h"
 #include "installer/window/run/message_box.h"
 #include "sysinfo/errors.h"
+#include "sysinfo/number_text.h"
 
 namespace {
 

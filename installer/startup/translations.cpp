@@ -9,6 +9,7 @@
 #include "installer/texts/message_table.h"
 #include "installer/window/model/selection_rules.h"
 #include "sysinfo/errors.h"
+#include "sysinfo/number_text.h"
 #include "sysinfo/os_info.h"
 #include "sysinfo/paths.h"
 #include "sysinfo/platform.h"

@@ -2,12 +2,9 @@
 
 #include <string>
 
-namespace {
+#include "sysinfo/number_text.h"
 
-std::u16string Number(long long value) {
-  const std::string digits = std::to_string(value);
-  return std::u16string(digits.begin(), digits.end());
-}
+namespace {
 
 // One view: a header line per group as the rows come, one line per row.
 void AddView(std::u16string& out, const std::u16string& title, const std::vector<PlanRow>& rows, bool details) {
@@ -33,10 +30,10 @@ void AddView(std::u16string& out, const std::u16string& title, const std::vector
 std::u16string PlanText(const Plan& plan) {
   std::u16string out;
   out += u"Machine: " + plan.ProfileName + u": Windows " + plan.ReferenceVersion + u", " + plan.Architecture +
-         (plan.Wow64 ? u", 32-bit Korvel on 64-bit Windows" : u"") + u", language " + Number(plan.Language) + u"\n";
+         (plan.Wow64 ? u", 32-bit Korvel on 64-bit Windows" : u"") + u", language " + DecimalText(plan.Language) + u"\n";
   out += u"Korvel in: " + plan.AppPath + u"\n";
   out += u"Settings file: " + (plan.SettingsFile.empty() ? std::u16string(u"none") : plan.SettingsFile) + u"\n";
-  out += u"Package files: " + Number(static_cast<long long>(plan.PackageFiles.size())) + u"\n\n";
+  out += u"Package files: " + DecimalText(plan.PackageFiles.size()) + u"\n\n";
 
   if (!plan.WindowShown) {
     out += u"Nothing to install: Korvel shows no window";
@@ -44,12 +41,12 @@ std::u16string PlanText(const Plan& plan) {
   } else {
     AddView(out, u"Installation (one row per package)", plan.MainRows, false);
     AddView(out, u"Detailliert (one row per command)", plan.DetailRows, true);
-    out += u"\nCountdown: " + Number(plan.CountdownSeconds) + u" s, " +
+    out += u"\nCountdown: " + DecimalText(plan.CountdownSeconds) + u" s, " +
            (plan.CountdownRunning ? u"running" : u"paused or off") + u"\n";
     out += u"Run, in this order (each as if it succeeded):\n";
     if (plan.Commands.empty()) out += u"  (nothing checked)\n";
     for (std::size_t i = 0; i < plan.Commands.size(); ++i)
-      out += u"  " + Number(static_cast<long long>(i + 1)) + u". " + plan.Commands[i] + u"\n";
+      out += u"  " + DecimalText(i + 1) + u". " + plan.Commands[i] + u"\n";
     if (plan.Restart) out += u"  then the machine restarts\n";
   }
 
@@ -57,7 +54,7 @@ std::u16string PlanText(const Plan& plan) {
     out += u"\nNot offered:\n";
     for (const PlanLeftOut& left : plan.LeftOut) {
       out += u"  " + left.File;
-      if (left.Command > 0) out += u", command " + Number(left.Command) + u" \"" + left.Name + u"\" (" + left.Path + u")";
+      if (left.Command > 0) out += u", command " + DecimalText(left.Command) + u" \"" + left.Name + u"\" (" + left.Path + u")";
       out += u": " + left.Reason + u"\n";
     }
   }

@@ -7,6 +7,7 @@
 
 #include "sysinfo/errors.h"
 #include "sysinfo/integer_text.h"
+#include "sysinfo/number_text.h"
 #include "xml/XMLLibLite.h"
 
 namespace fs = std::filesystem;
@@ -75,9 +76,7 @@ void DescribeMachine(FakePlatform& machine, const MachineProfile& profile, const
   machine.Version = profile.Version;
   machine.Architecture = profile.Architecture;
   machine.Wow64 = profile.Wow64;
-  static constexpr char16_t kHex[] = u"0123456789ABCDEF";
-  machine.DefaultLanguage.clear();
-  for (int shift = 12; shift >= 0; shift -= 4) machine.DefaultLanguage += kHex[(profile.Language >> shift) & 0xF];
+  machine.DefaultLanguage = HexText(profile.Language, 4);
   for (const auto& [name, value] : profile.Environment) machine.SetEnvironment(name, value);
   machine.WorkingDirectory = appPath.substr(0, appPath.size() - 1);
   machine.SetModuleFileName(appPath + u"Korvel.exe");

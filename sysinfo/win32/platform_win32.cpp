@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "sysinfo/errors.h"
+#include "sysinfo/number_text.h"
 #include "sysinfo/win32/platform_win32.h"
 #include "sysinfo/win32/registry_tree_win32.h"
 #include "sysinfo/win32/system_library_win32.h"
@@ -144,9 +145,8 @@ std::u16string Win32Platform::DirectoryIdentity(const std::u16string& path) {
   if (!handle) return {};
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(handle.get(), &info)) return {};
-  const auto number = [](std::uint64_t n) { return FromUtf8(std::to_string(n)); };
-  return number(info.dwVolumeSerialNumber) + u":" +
-         number((static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
+  return DecimalText(info.dwVolumeSerialNumber) + u":" +
+         DecimalText((static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow);
 }
 
 std::u16string Win32Platform::ExpandVariables(const std::u16string& source) {
@@ -481,7 +481,7 @@ std::u16string SystemErrorText(DWORD code) {
   const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                      FORMAT_MESSAGE_IGNORE_INSERTS,
                                  nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::u16string text = n ? U(buffer, n) : u"Systemfehler " + FromUtf8(std::to_string(code));
+  std::u16string text = n ? U(buffer, n) : u"Systemfehler " + DecimalText(code);
   if (buffer) LocalFree(buffer);
   while (!text.empty() && (text.back() <= u' ' || text.back() == u'.')) text.pop_back();
   return text;

@@ -83,7 +83,6 @@ TEST(RunOptionsRecord, StartsWithTheDocumentedValues) {
   EXPECT_EQ(options.CountdownSeconds, 30);
   EXPECT_FALSE(options.ExitCodes);
   EXPECT_FALSE(options.ResultFile);
-  EXPECT_EQ(DecimalText(-12), u"-12");
 }
 
 }  // namespace

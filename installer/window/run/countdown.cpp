@@ -3,9 +3,10 @@
 #include <limits>
 
 #include "sysinfo/errors.h"
+#include "sysinfo/number_text.h"
 
 void TimerFinish(TPauseTimer& timer, std::int16_t& seconds, const std::u16string& pauseText, CountdownWindow& window) {
-  window.SetPauseCaption(pauseText + u" (" + FromUtf8(std::to_string(seconds)) + u")");
+  window.SetPauseCaption(pauseText + u" (" + DecimalText(seconds) + u")");
   if (seconds == std::numeric_limits<std::int16_t>::min()) {
     // Already as low as it goes: one more step would wrap to the longest countdown there is.
   } else {

@@ -7,19 +7,11 @@
 #include "installer/window/run/log_file.h"
 #include "sysinfo/ascii_case.h"
 #include "sysinfo/errors.h"
+#include "sysinfo/number_text.h"
 #include "sysinfo/paths.h"
 #include "sysinfo/platform.h"
 
 namespace {
-
-std::u16string Decimal(std::uint32_t value) {
-  std::u16string text;
-  do {
-    text.insert(text.begin(), static_cast<char16_t>(u'0' + value % 10));
-    value /= 10;
-  } while (value != 0);
-  return text;
-}
 
 // The extension of the last component of path, dot included; empty when it has no dot.
 std::u16string Extension(const std::u16string& path) {
@@ -64,7 +56,7 @@ std::u16string GetResultText(std::uint32_t exitCode, const RunTexts& texts) {
     case 3010:
       return texts.Finished + u" (Reboot required)";
     default:
-      return texts.FailedPrefix + u" " + Decimal(exitCode) + u" (0x" + ErrorCodeHex(exitCode) + u")";
+      return texts.FailedPrefix + u" " + DecimalText(exitCode) + u" (0x" + ErrorCodeHex(exitCode) + u")";
   }
 }
 

@@ -10,6 +10,7 @@
 #include "installer/window/win32/main_window_layout_win32.h"
 #include "installer/window/win32/message_loop_win32.h"
 #include "sysinfo/errors.h"
+#include "sysinfo/number_text.h"
 #include "sysinfo/platform.h"
 #include "sysinfo/win32/win32_text.h"
 
@@ -348,7 +349,7 @@ RunRow TfrmGUI::Row(int index) {
 std::u16string TfrmGUI::GroupHeader(int group) {
   if (group < 0 || group >= Lists.InstallListDetail.GroupCount()) {
     throw KorvelError(u"EListError",
-                      u"Listenindex überschreitet das Maximum (" + FromUtf8(std::to_string(group)) + u")");
+                      u"Listenindex überschreitet das Maximum (" + DecimalText(group) + u")");
   }
   return Lists.InstallListDetail.GroupHeader(group);
 }
