@@ -3,7 +3,7 @@
 // prerequisite chain (package i needs package i-1 unless i is a multiple of ten). Every third
 // package starts unchecked.
 //
-//   BM_LoadSortSync/N   LoadPackage for every file, both views sorted, the first synchronisation
+//   BM_LoadSortSync/N   LoadPackageFile for every file, both views sorted, the first synchronisation
 //   BM_ChkAllOffOn/N    chk_all unchecked, then checked again, on the loaded lists
 //
 // After the table the program prints each figure's best CPU time for N = 500 and N = 5000 and
@@ -74,7 +74,7 @@ void Start(Tree& tree) {
 
 void LoadAll(Tree& tree, SelectionLists& lists) {
   lists.Reserve(static_cast<int>(tree.files.size()));
-  for (const std::u16string& file : tree.files) LoadPackage(file, lists);
+  for (const std::u16string& file : tree.files) LoadPackageFile(file, lists);
   lists.InstallListDetail.SortByCaption();
   lists.InstallList.SortByCaption();
   lists.InstallListDetailItemChecked(-1);
@@ -94,13 +94,13 @@ void BM_Step(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto lists = std::make_unique<SelectionLists>();
-    if (step > 0) for (const std::u16string& file : tree->files) LoadPackage(file, *lists);
+    if (step > 0) for (const std::u16string& file : tree->files) LoadPackageFile(file, *lists);
     if (step > 1) {
       lists->InstallListDetail.SortByCaption();
       lists->InstallList.SortByCaption();
     }
     state.ResumeTiming();
-    if (step == 0) for (const std::u16string& file : tree->files) LoadPackage(file, *lists);
+    if (step == 0) for (const std::u16string& file : tree->files) LoadPackageFile(file, *lists);
     if (step == 1) {
       lists->InstallListDetail.SortByCaption();
       lists->InstallList.SortByCaption();

@@ -1,4 +1,12 @@
-// The command line and console report of Ferrundel.
+// Ferrundel, the catalog tool (this folder, cattool/, is Ferrundel): its command line and its
+// console report. A run prints the banner, then one result line, then an empty line:
+//   /add PATH      ">> Erfolgreich!" or ">> Fehlgeschlagen: PATH"
+//   /del PATH      ">> Erfolgreich!" or ">> Fehlgeschlagen"
+//   /verify PATH   ">> Datei ist Digital Signiert" or, for an unsigned file (or one whose
+//                  signature does not hold), ">> Datei ist NICHT Digital Signiert!"
+// and, without a command or a path, the two usage lines; an unknown command prints no result
+// line. The texts are in ferrundel_cli.cpp; whether a file is signed is decided by
+// IsDigitallySigned in cattool/simple_trust_check.h.
 #pragma once
 
 #include <windows.h>

@@ -22,7 +22,7 @@ LAYERS = {
     "installer/result": ["installer/startup", "installer/window/model", "installer/window/run", "installer/texts",
                          "sysinfo"],
     "installer/window/win32": [*BELOW_WINDOW, "sysinfo/win32", "sysinfo"],
-    "installer/window/run": ["installer/texts", "sysinfo"],
+    "installer/window/run": ["installer/window/model", "installer/texts", "sysinfo"],
     "installer/window/model": ["installer/texts", "sysinfo"],
     "installer/window/layout": [],
     "installer/texts": [],

@@ -18,7 +18,7 @@
 #include "installer/startup/xml_settings.h"
 #include "installer/texts/message_table.h"
 #include "installer/window/run/message_box.h"
-#include "installer/window/win32/gui_module_win32.h"
+#include "installer/window/win32/countdown_timer_win32.h"
 #include "installer/window/win32/main_window_win32.h"
 #include "installer/window/win32/run_system_win32.h"
 #include "sysinfo/errors.h"
@@ -29,26 +29,27 @@ namespace {
 
 void InitWindowModule() {
   InitMessageTable();
-  InitGuiModule();
+  InitCountdownTimer();
 }
 
 void FinalizeWindowModule() {
-  FinalizeGuiModule();
+  ReleaseCountdownTimer();
   FinalizeMessageTable();
 }
 
-// The program's modules, in the order they start; they finish in the reverse order.
+// The program's parts, in the order they start; they finish in the reverse order. Which DLLs
+// are bound before redirection goes off, and why: installer/safe_dll_loading_win32.h.
 const ProgramModule kModules[] = {
-    {"InitLibraries", InitLibraries, FinishLibraries},
-    {"funktionen", InitAppStartPath, nullptr},
-    {"OSInfo", InitOSInfo, FinishOSInfo},
-    {"RunLibraries", BindRunLibraries, ReleaseRunLibraries},
-    {"x64Redir", InitRedirection, nullptr},
-    {"LoadScreen", InitLoadScreenModule, FinalizeLoadScreenModule},
-    {"GUI", InitWindowModule, FinalizeWindowModule},
+    {InitLibraries, FinishLibraries},                   // kernel32 held for the functions looked up at run time
+    {InitAppStartPath, nullptr},                        // the program's folder
+    {InitOSInfo, FinishOSInfo},                         // the Windows version and the user's language
+    {BindRunLibraries, ReleaseRunLibraries},            // the window's DLLs bound by their system paths
+    {InitRedirection, nullptr},                         // WOW64 file-system redirection off
+    {InitLoadScreenModule, FinalizeLoadScreenModule},   // the settings file and the switches
+    {InitWindowModule, FinalizeWindowModule},           // the message table and the countdown
 };
 
-std::u16string MessageText(const std::u16string& key) { return MessageTable().TextOf(key); }
+std::u16string TranslatedText(const std::u16string& key) { return MessageTable().TextOf(key); }
 
 // How the program came to its end when no run took place.
 RunEnding EndingWithoutRun(const TfrmGUI& form) {
@@ -80,16 +81,16 @@ int RunProgram() {
     return files;
   };
   load.LoadPackage = [&listing, trace](const std::u16string& path, SelectionLists& lists) {
-    LoadPackage(path, lists, &listing, trace);
+    LoadPackageFile(path, lists, &listing, trace);
   };
-  load.LoadTranslations = [](SelectionLists& lists) { LoadTranslations(lists); };
-  load.MessageText = MessageText;
+  load.LoadTranslations = [](SelectionLists& lists) { ApplyTranslationFiles(lists); };
+  load.MessageText = TranslatedText;
 
   Win32RunSystem system;
   GuiEnvironment environment;
   environment.Countdown = &CountdownTimer();
   environment.CountdownSeconds = &RunOptions.CountdownSeconds;
-  environment.MessageText = MessageText;
+  environment.MessageText = TranslatedText;
   environment.System = &system;
   environment.Recorder = &reporter;
   environment.RebootWhenFinish = RunOptions.RebootWhenFinish;
@@ -110,7 +111,7 @@ int RunProgram() {
                                          ? ListedRows(frmGUI.Lists.InstallListDetail)
                                          : std::vector<SkippedRow>());
   }
-  return RunOptions.ExitCodes ? static_cast<int>(reporter.ExitCode()) : 0;
+  return ExitCodeAfterRun(RunOptions.ExitCodes, reporter.ExitCode());
 }
 
 }  // namespace
@@ -119,10 +120,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   RestrictDllSearch();
   try {
     return RunProgram();
-  } catch (const KorvelError& error) {
-    ShowMessageBox(u"Korvel", error.Message(), kMessageError, {MessageButton::OK}, 0);
   } catch (const std::exception& error) {
-    ShowMessageBox(u"Korvel", FromUtf8(error.what()), kMessageError, {MessageButton::OK}, 0);
+    ShowMessageBox(u"Korvel", MessageOf(error), kMessageError, {MessageButton::OK}, 0);
   }
-  return RunOptions.ExitCodes ? static_cast<int>(kExitFailed) : 1;
+  return ExitCodeAfterError(RunOptions.ExitCodes);
 }

@@ -1,13 +1,11 @@
-// The program's modules start in a fixed order before the program body runs and finish in the
-// reverse order when it ends:
-//   InitLibraries, funktionen, OSInfo, RunLibraries, x64Redir, LoadScreen, GUI.
+// The program's parts start in a fixed order before the program body runs and finish in the
+// reverse order when it ends; Korvel's list is kModules in installer/main.cpp.
 #pragma once
 
 #include <cstddef>
 #include <span>
 
 struct ProgramModule {
-  const char* Name;
   void (*Initialize)();  // may be null: nothing to do at start
   void (*Finalize)();    // may be null: nothing to do at exit
 };
@@ -22,9 +20,6 @@ public:
   ~ModuleSequence();
   ModuleSequence(const ModuleSequence&) = delete;
   ModuleSequence& operator=(const ModuleSequence&) = delete;
-
-  // Number of modules initialised so far.
-  std::size_t Initialised() const { return done_; }
 
 private:
   void FinaliseAll() noexcept;

@@ -78,3 +78,13 @@ std::u16string FromUtf8(const std::string& text) {
 
 KorvelError::KorvelError(std::u16string kind, std::u16string message)
     : std::runtime_error(ToUtf8(message)), kind_(std::move(kind)), message_(std::move(message)) {}
+
+std::u16string MessageOf(const std::exception& error) {
+  const auto* korvel = dynamic_cast<const KorvelError*>(&error);
+  return korvel ? korvel->Message() : FromUtf8(error.what());
+}
+
+std::u16string KindOf(const std::exception& error) {
+  const auto* korvel = dynamic_cast<const KorvelError*>(&error);
+  return korvel ? korvel->Kind() : u"Exception";
+}

@@ -16,6 +16,12 @@ private:
   std::u16string message_;
 };
 
+// What any exception says, as Korvel shows it: a KorvelError's own message, else what() read as
+// UTF-8.
+std::u16string MessageOf(const std::exception& error);
+// The name of an exception's kind: a KorvelError's ("EFOpenError", ...), else "Exception".
+std::u16string KindOf(const std::exception& error);
+
 // A file could not be opened (missing, locked for writing, access denied).
 class EFOpenError : public KorvelError {
 public:

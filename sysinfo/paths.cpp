@@ -29,4 +29,3 @@ std::u16string ExpandEnvironment(const std::u16string& source) {
   return TrimText(Platform::Current().ExpandVariables(source));
 }
 
-bool IsWow64() { return Platform::Current().IsWow64(); }

@@ -17,7 +17,3 @@ std::u16string TrimText(const std::u16string& text);
 // trimmed. Undefined variables stay as written. Empty when the system fails or when the result
 // would need more than 32767 code units.
 std::u16string ExpandEnvironment(const std::u16string& source);
-
-// True when the program is a 32-bit process on 64-bit Windows; false in the 64-bit build and
-// whenever the system cannot tell. Asks the system afresh on every call.
-bool IsWow64();

@@ -12,8 +12,6 @@ Platform& Platform::Current() {
   throw std::logic_error("no platform installed");
 }
 
-void Platform::Install(Platform* platform) { installed = platform; }
-
 ScopedPlatform::ScopedPlatform(Platform& platform) : previous_(installed) { installed = &platform; }
 
 ScopedPlatform::~ScopedPlatform() { installed = previous_; }

@@ -99,7 +99,6 @@ public:
   virtual ~Platform() = default;
 
   static Platform& Current();
-  static void Install(Platform* platform);  // nullptr restores the program's own
 
   // ---- Files and directories ----
   // True when a file (not a directory) exists at path; false on any failure.

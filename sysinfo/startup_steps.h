@@ -1,12 +1,12 @@
-// The system modules' start-up and exit steps. The program entry calls them itself, in this
-// order, before it reads the settings file; nothing here runs from a static initialiser.
-//
-//   1. InitLibraries      keeps kernel32.dll loaded for functions looked up at run time
-//   2. InitAppStartPath   (paths.h) the program's directory
-//   3. InitOSInfo         (os_info.h) CurrentOS and UserLanguage
-//   4. InitRedirection    WOW64 file-system redirection off for the calling (main) thread
-//
-// At exit: FinishOSInfo, then FinishLibraries. Redirection is never switched on again.
+// The system's start-up and exit steps. The program entry calls them itself, before it reads
+// the settings file; nothing here runs from a static initialiser. InitLibraries keeps
+// kernel32.dll loaded for the functions looked up at run time; InitAppStartPath (paths.h) finds
+// the program's folder; InitOSInfo (os_info.h) identifies Windows and the user's language;
+// InitRedirection switches WOW64 file-system redirection off for the calling (main) thread.
+// Korvel binds its window's DLLs between the last two (installer/main.cpp). At exit:
+// FinishOSInfo, then FinishLibraries. Redirection stays off, except around the creation of a
+// COM object, which loads its server DLL (WithRedirectionOn in
+// sysinfo/win32/system_library_win32.h).
 #pragma once
 
 #include "sysinfo/os_info.h"

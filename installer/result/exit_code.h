@@ -1,5 +1,7 @@
-// The exit code Korvel ends with when asked for one ("/exitcode"): the codes deployment systems
-// know from the Windows Installer, summarising how the run went.
+// The exit code Korvel ends with. With "/exitcode" it is one of the codes deployment systems know
+// from the Windows Installer, summarising how the run went (ExitCodeOf below, which the result
+// reporter computes: installer/result/result_reporter.h); without it Korvel ends with 0, or 1
+// when an error ended it. installer/main.cpp returns ExitCodeAfterRun or ExitCodeAfterError.
 #pragma once
 
 #include <cstdint>
@@ -25,3 +27,10 @@ inline constexpr std::uint32_t kExitUserExit = 1602;         // ERROR_INSTALL_US
 // before a checked row's turn; 1641 when Korvel started the restart; 3010 when a row asked for a
 // restart; else 0 (nothing to install included).
 std::uint32_t ExitCodeOf(RunEnding ending, const RunRecord& record, bool restartStarted);
+
+// The program's exit code when it ends normally: outcome (ExitCodeOf) with "/exitcode", else 0.
+inline int ExitCodeAfterRun(bool exitCodeSwitch, std::uint32_t outcome) {
+  return exitCodeSwitch ? static_cast<int>(outcome) : 0;
+}
+// The program's exit code when an error ended it: 1603 with "/exitcode", else 1.
+inline int ExitCodeAfterError(bool exitCodeSwitch) { return exitCodeSwitch ? static_cast<int>(kExitFailed) : 1; }

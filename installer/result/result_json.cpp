@@ -84,16 +84,7 @@ std::string ResultJson(const ResultFacts& facts) {
       },
       "\n    ");
   out += ",\n  ";
-  Objects(
-      out, "notOffered", facts.NotOfferedItems,
-      [&](const NotOffered& item) {
-        Text(out, "file", item.File);
-        Number(out, "command", item.Command);
-        Text(out, "name", item.Name);
-        Text(out, "path", item.Path);
-        Text(out, "reason", item.Reason);
-      },
-      "\n    ");
+  WriteNotOffered(out, facts.NotOfferedItems, "\n    ");
   out += "}\n";
   return out;
 }

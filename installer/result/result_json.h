@@ -26,16 +26,8 @@
 #include <vector>
 
 #include "installer/result/exit_code.h"
+#include "installer/startup/not_offered.h"
 #include "installer/window/run/run_record.h"
-
-// A package file, or one of its commands, that the loader did not list.
-struct NotOffered {
-  std::u16string File;
-  int Command = 0;  // 0: the whole file
-  std::u16string Name;
-  std::u16string Path;
-  std::u16string Reason;
-};
 
 struct ResultFacts {
   std::u16string KorvelVersion;

@@ -22,15 +22,6 @@ ResultReporter::ResultReporter(std::u16string fileName) : fileName_(std::move(fi
   facts_.StartedAt = Platform::Current().UtcFileTime();
 }
 
-void ResultReporter::PackageLeftOut(const std::u16string& fileName, const std::u16string& reason) {
-  facts_.NotOfferedItems.push_back({fileName, 0, {}, {}, reason});
-}
-
-void ResultReporter::CommandLeftOut(const std::u16string& fileName, int command, const std::u16string& name,
-                                    const std::u16string& path, const std::u16string& reason) {
-  facts_.NotOfferedItems.push_back({fileName, command, name, path, reason});
-}
-
 std::u16string ResultReporter::RunEnded(const RunRecord& record) {
   ran_ = true;
   facts_.Ending = RunEnding::Ran;
@@ -62,6 +53,7 @@ std::u16string ResultReporter::Write() {
   facts_.Architecture = CurrentOS().ArchName();
   facts_.Language = UserLanguage().LanguageID;
   facts_.EndedAt = Platform::Current().UtcFileTime();
+  facts_.NotOfferedItems = Items;
   return WriteResultFile(fileName_, ResultJson(facts_));
 }
 
@@ -69,8 +61,7 @@ std::vector<SkippedRow> ListedRows(const ListModel& detail) {
   std::vector<SkippedRow> rows;
   for (int i = 0; i < detail.Count(); ++i) {
     const ListRow& row = detail.Row(i);
-    const bool grouped = row.Group >= 0 && row.Group < detail.GroupCount();
-    rows.push_back({row.Id(), grouped ? detail.GroupHeader(row.Group) : std::u16string(), row.Name(),
+    rows.push_back({row.Id(), detail.HeaderOf(row.Group), row.Name(),
                     row.Checked ? kClosedBeforeTheRun : kNotChecked});
   }
   return rows;

@@ -10,20 +10,16 @@
 
 #include "installer/result/exit_code.h"
 #include "installer/result/result_json.h"
-#include "installer/startup/load_trace.h"
+#include "installer/startup/not_offered.h"
 #include "installer/window/model/list_model.h"
 #include "installer/window/run/run_record.h"
 
-class ResultReporter final : public RunRecorder, public LoadTrace {
+// As the loader's trace it keeps what was left out (NotOfferedList) for the result file.
+class ResultReporter final : public RunRecorder, public NotOfferedList {
 public:
   // fileName: the result file, environment variables expanded; empty: no file. Korvel's start is
   // now.
   explicit ResultReporter(std::u16string fileName);
-
-  // ---- LoadTrace ----
-  void PackageLeftOut(const std::u16string& fileName, const std::u16string& reason) override;
-  void CommandLeftOut(const std::u16string& fileName, int command, const std::u16string& name,
-                      const std::u16string& path, const std::u16string& reason) override;
 
   // ---- RunRecorder ----
   // Writes the result file; a failure becomes the text for the log ("Ergebnisdatei nicht

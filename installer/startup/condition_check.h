@@ -1,5 +1,13 @@
 // The "check" elements of a package description: is a package, or one of its commands, needed
-// on this machine?
+// on this machine? Evaluated in condition_check.cpp, one function per type.
+//
+// How a file version check compares: the file's version text is the greater of its resource's
+// ProductVersion and FileVersion (FileVersionText, sysinfo/file_version.h). Both it and the
+// check's value are parsed into four numbers and written as sixteen hexadecimal digits
+// (TVersion::Parse and ToHex, sysinfo/version.h), which the condition (<, <=, =, >=, >)
+// compares as texts. A file whose version is exactly 0.0.0.0 fails every comparison; a missing
+// file, or one without a version, compares as 0.0.0.0 with an empty text, below any version.
+// An "os" check compares the Windows version the same way.
 #pragma once
 
 #include <string>
@@ -17,5 +25,5 @@ class TXMLNode;
 // report: "os 6.1.7601.17514 >= 6.2 is false", "file C:\x.dll does not exist".
 bool EvaluateCheck(TXMLNode* node, std::u16string* why = nullptr);
 
-// Shows a debug box with text.
+// The box /debug shows for each check: caption "Korvel", the text, an OK button.
 void ShowDebugBox(const std::u16string& text);

@@ -2,10 +2,7 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 class LoadTrace;
 class SelectionLists;
@@ -22,8 +19,8 @@ class TreeListing;
 //
 // With the listing the package search made, an installer the listing certainly lacks is not
 // asked of the file system. With a trace, whatever is left out is told to it with the reason.
-void LoadPackage(const std::u16string& fileName, SelectionLists& lists, const TreeListing* listing = nullptr,
-                 LoadTrace* trace = nullptr);
+void LoadPackageFile(const std::u16string& fileName, SelectionLists& lists, const TreeListing* listing = nullptr,
+                     LoadTrace* trace = nullptr);
 
 // The most code units a package file's text may grow to on its way through the loader: the
 // serialised document (the writer indents every line by its depth, so nesting d levels deep costs
@@ -39,19 +36,3 @@ inline constexpr std::size_t kPackageTextGrowth = 8;
 // max(kPackageTextMinimumLimit, kPackageTextGrowth * sourceLength), for a file whose decoded
 // text has sourceLength code units.
 std::size_t PackageTextLimit(std::size_t sourceLength);
-
-// text with every occurrence of pattern, found without regard to case (the system's lower-case
-// mapping), replaced by replacement, left to right; the replacement itself is not searched again.
-// An empty pattern changes nothing.
-std::u16string ReplaceIgnoringCase(const std::u16string& text, const std::u16string& pattern,
-                                   const std::u16string& replacement);
-// The same, or nothing when the result would be longer than limit code units: its length is
-// known from the number of occurrences before anything is built.
-std::optional<std::u16string> ReplaceIgnoringCase(const std::u16string& text, const std::u16string& pattern,
-                                                  const std::u16string& replacement, std::size_t limit);
-// Each (pattern, replacement) in turn, as ReplaceIgnoringCase with limit one after another (a
-// later pattern is found in earlier replacements too), lowering the text only once; nothing as
-// soon as a stage's result would be longer than limit.
-std::optional<std::u16string> ReplaceAllIgnoringCase(
-    std::u16string text, const std::vector<std::pair<std::u16string, std::u16string>>& replacements,
-    std::size_t limit);

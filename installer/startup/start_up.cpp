@@ -51,11 +51,11 @@ std::int32_t PrepareRegistry() {
 }
 
 void StartUp(SelectionLists& lists, StartUpHost& host, const StartUpOptions& options, std::int16_t& countdownSeconds) {
-  // 1-2: tooltips off, registry.
+  // Tooltips off; the registry keys every start changes.
   host.DisableItemTooltips();
   const std::int32_t setupFlag = PrepareRegistry();
 
-  // 3-5: size and caption.
+  // Size and caption.
   if (setupFlag == 0) host.SetClientSize(kStartClientWidth, kStartClientHeight);
   const bool maximized = options.Settings && options.Settings->ValueOf(u"maximized", u"0") == u"1";
   if (setupFlag == 1 || maximized) host.FillWorkArea();
@@ -63,7 +63,7 @@ void StartUp(SelectionLists& lists, StartUpHost& host, const StartUpOptions& opt
 
   if (options.DebugMode) DebugBox(host, u"Init Step 1 passed! AppStartPath = " + options.AppStartPath);
 
-  // 7-8: discovery and loading.
+  // Find and load every package.
   const std::vector<std::u16string> files = host.FindPackageFiles(options.AppStartPath);
   if (!files.empty()) {
     host.SetProgressMaximum(static_cast<int>(files.size()) - 1);
@@ -75,11 +75,9 @@ void StartUp(SelectionLists& lists, StartUpHost& host, const StartUpOptions& opt
     for (std::size_t i = 0; i < files.size(); ++i) {
       try {
         host.LoadPackage(files[i]);
-      } catch (const KorvelError& error) {
-        // One broken package must not keep the others from being offered.
-        if (options.DebugMode) DebugBox(host, files[i] + u": " + error.Message());
       } catch (const std::exception& error) {
-        if (options.DebugMode) DebugBox(host, files[i] + u": " + FromUtf8(error.what()));
+        // One broken package must not keep the others from being offered.
+        if (options.DebugMode) DebugBox(host, files[i] + u": " + MessageOf(error));
       }
       const std::uint32_t now = platform.TickCount();
       if (i + 1 == files.size() || now - progressShownAt >= kProgressInterval) {
@@ -91,11 +89,11 @@ void StartUp(SelectionLists& lists, StartUpHost& host, const StartUpOptions& opt
     lists.InstallList.SortByCaption();
   }
 
-  // 9-10: first consistent state, translations.
+  // The first consistent marks; translations.
   lists.InstallListDetailItemChecked(-1);
   host.LoadTranslations();
 
-  // 11: the decision.
+  // Show the window, or say that nothing is needed.
   if (lists.InstallListDetail.Count() > 0) {
     host.StartCountdown();
     lists.SetPauseEnabled(lists.InstallEnabled());
@@ -111,6 +109,6 @@ void StartUp(SelectionLists& lists, StartUpHost& host, const StartUpOptions& opt
 
   if (options.DebugMode) DebugBox(host, u"Init Step 2 Passed");
 
-  // 13: preselections, then the countdown settings.
+  // Preselections, then the countdown settings.
   if (options.Settings) ApplyPreselections(lists, host, *options.Settings, countdownSeconds);
 }

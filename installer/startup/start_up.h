@@ -38,7 +38,7 @@ public:
   virtual ~StartUpHost() = default;
   // Sends LVM_SETTOOLTIPS (0, 0) to the main view, then to the detail view.
   virtual void DisableItemTooltips() = 0;
-  // Client height first, then client width, of the main window.
+  // The main window's client area becomes width x height design pixels; the height is set first.
   virtual void SetClientSize(int width, int height) = 0;
   // The main window's bounds become the work area of the monitor nearest to it.
   virtual void FillWorkArea() = 0;

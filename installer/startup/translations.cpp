@@ -70,7 +70,7 @@ void ApplyComponents(TXMLNode* components, SelectionLists& lists) {
 
 }  // namespace
 
-void LoadTranslations(SelectionLists& lists) {
+void ApplyTranslationFiles(SelectionLists& lists) {
   const std::u16string language = DecimalText(static_cast<std::uint32_t>(UserLanguage().LanguageID));
   TXMLFile& document = TranslationDocument();
   std::vector<std::u16string> files;

@@ -9,4 +9,4 @@ class SelectionLists;
 // describe the rows with their id (without regard to case) in both views. Then gives lists the
 // captions of chk_all, btnInstall and btnPause ("msg_all", "msg_inst", "msg_pause").
 // Files that are missing, unreadable or for another language change nothing.
-void LoadTranslations(SelectionLists& lists);
+void ApplyTranslationFiles(SelectionLists& lists);

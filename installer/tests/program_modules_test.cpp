@@ -25,11 +25,9 @@ void Fails() {
 
 TEST(ModuleSequence, InitialisesInOrderAndFinalisesInReverse) {
   calls.clear();
-  const ProgramModule modules[] = {{"a", Init<1>, Fini<1>}, {"b", Init<2>, nullptr}, {"c", nullptr, Fini<3>},
-                                   {"d", Init<4>, Fini<4>}};
+  const ProgramModule modules[] = {{Init<1>, Fini<1>}, {Init<2>, nullptr}, {nullptr, Fini<3>}, {Init<4>, Fini<4>}};
   {
     ModuleSequence sequence(modules);
-    EXPECT_EQ(sequence.Initialised(), 4u);
     EXPECT_EQ(calls, (std::vector<std::string>{"init 1", "init 2", "init 4"}));
     calls.clear();
   }
@@ -38,8 +36,7 @@ TEST(ModuleSequence, InitialisesInOrderAndFinalisesInReverse) {
 
 TEST(ModuleSequence, AFailingStartFinalisesOnlyTheModulesBeforeIt) {
   calls.clear();
-  const ProgramModule modules[] = {{"a", Init<1>, Fini<1>}, {"b", Init<2>, Fini<2>}, {"c", Fails, Fini<3>},
-                                   {"d", Init<4>, Fini<4>}};
+  const ProgramModule modules[] = {{Init<1>, Fini<1>}, {Init<2>, Fini<2>}, {Fails, Fini<3>}, {Init<4>, Fini<4>}};
   EXPECT_THROW(ModuleSequence sequence(modules), std::runtime_error);
   EXPECT_EQ(calls, (std::vector<std::string>{"init 1", "init 2", "init fails", "fini 2", "fini 1"}));
 }

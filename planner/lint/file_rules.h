@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "installer/startup/placeholders.h"
 #include "planner/lint/located_document.h"
 #include "planner/lint/lint_report.h"
 
@@ -43,7 +44,7 @@ public:
   const std::u16string& PackageDirectory() const { return packageDirectory_; }
 
 private:
-  std::vector<std::pair<std::u16string, std::u16string>> variables_;
+  Replacements variables_;
   std::u16string appStartPath_;
   std::u16string packageDirectory_;
   std::size_t limit_;

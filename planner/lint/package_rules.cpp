@@ -1,6 +1,7 @@
 // KP113 (variables Korvel ignores) and KP114 (command paths that name no file), with the text
 // replacements of the package loader that both depend on.
 #include "installer/startup/package_loader.h"
+#include "installer/startup/placeholders.h"
 #include "planner/lint/file_rules.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/platform.h"
@@ -10,16 +11,7 @@ PackageText::PackageText(TXMLNode* package, std::u16string appStartPath, std::u1
     : appStartPath_(std::move(appStartPath)),
       packageDirectory_(std::move(packageDirectory)),
       limit_(PackageTextLimit(sourceLength)) {
-  if (package == nullptr) return;
-  // As the loader collects them: from the document as loaded, in document order.
-  Platform& platform = Platform::Current();
-  for (int i = 0; i < package->ChildCount(); ++i) {
-    TXMLNode* child = package->Children.Get(i);
-    if (platform.LowerCase(child->Name) != u"variable") continue;
-    std::u16string name = child->Attributes.ValueOf(u"name", u"");
-    std::u16string value = child->Attributes.ValueOf(u"value", u"");
-    if (!name.empty() && !value.empty()) variables_.emplace_back(u"%" + name + u"%", std::move(value));
-  }
+  variables_ = VariableReplacements(package);
 }
 
 std::optional<std::u16string> PackageText::WithVariables(const std::u16string& value) const {
@@ -31,8 +23,7 @@ std::optional<std::u16string> PackageText::WithVariables(const std::u16string& v
 std::optional<std::u16string> PackageText::WithFolders(const std::u16string& value) const {
   std::optional<std::u16string> replaced = WithVariables(value);
   if (!replaced) return std::nullopt;
-  return ReplaceAllIgnoringCase(std::move(*replaced), {{u"%app%\\", appStartPath_}, {u"%package%\\", packageDirectory_}},
-                                limit_);
+  return ReplaceAllIgnoringCase(std::move(*replaced), FolderReplacements(appStartPath_, packageDirectory_), limit_);
 }
 
 void LintVariable(LocatedDocument& document, TXMLNode& variable, FileReport& report) {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "installer/startup/file_search.h"
-#include "installer/startup/load_trace.h"
+#include "installer/startup/not_offered.h"
 #include "installer/startup/package_loader.h"
 #include "installer/startup/run_options.h"
 #include "installer/startup/settings.h"
@@ -16,6 +16,7 @@
 #include "installer/window/run/countdown.h"
 #include "installer/window/run/install_run.h"
 #include "installer/window/run/pause_timer.h"
+#include "installer/window/run/run_rows.h"
 #include "planner/profile/profile_machine.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/os_info.h"
@@ -32,27 +33,12 @@ public:
   void Attach(TPauseTimer&) override {}
 };
 
-class CollectingTrace : public LoadTrace {
-public:
-  explicit CollectingTrace(std::vector<PlanLeftOut>& out) : out_(out) {}
-  void PackageLeftOut(const std::u16string& fileName, const std::u16string& reason) override {
-    out_.push_back({fileName, 0, {}, {}, reason});
-  }
-  void CommandLeftOut(const std::u16string& fileName, int command, const std::u16string& name,
-                      const std::u16string& path, const std::u16string& reason) override {
-    out_.push_back({fileName, command, name, path, reason});
-  }
-
-private:
-  std::vector<PlanLeftOut>& out_;
-};
-
 // The load screen of a plan: Korvel's start-up with the loader, the search and the countdown,
 // and no window.
 class PlanHost : public StartUpHost {
 public:
   PlanHost(SelectionLists& lists, TPauseTimer& countdown, Plan& plan)
-      : lists_(lists), countdown_(countdown), plan_(plan), trace_(plan.LeftOut) {}
+      : lists_(lists), countdown_(countdown), plan_(plan) {}
 
   void DisableItemTooltips() override {}
   void SetClientSize(int, int) override {}
@@ -66,10 +52,10 @@ public:
   }
   void SetProgressMaximum(int) override {}
   void SetProgress(int) override {}
-  void LoadPackage(const std::u16string& path) override { ::LoadPackage(path, lists_, &listing_, &trace_); }
-  void LoadTranslations() override { ::LoadTranslations(lists_); }
+  void LoadPackage(const std::u16string& path) override { LoadPackageFile(path, lists_, &listing_, &plan_.LeftOut); }
+  void LoadTranslations() override { ApplyTranslationFiles(lists_); }
   void StartCountdown() override { countdown_.SetEnabled(true); }
-  void PauseClick() override { btnPauseClick(countdown_); }
+  void PauseClick() override { TogglePause(countdown_); }
   bool CountdownEnabled() override { return countdown_.Enabled(); }
   void SetCountdownEnabled(bool enabled) override { countdown_.SetEnabled(enabled); }
   void ShowMainWindow() override { plan_.WindowShown = true; }
@@ -87,7 +73,6 @@ private:
   TPauseTimer& countdown_;
   Plan& plan_;
   TreeListing listing_;
-  CollectingTrace trace_;
 };
 
 // The main window as the run sees it, over the plan's lists; nothing is shown.
@@ -95,15 +80,8 @@ class PlanWindow : public RunWindow {
 public:
   explicit PlanWindow(SelectionLists& lists) : lists_(lists) {}
   int RowCount() override { return lists_.InstallListDetail.Count(); }
-  RunRow Row(int index) override {
-    const ListRow& row = lists_.InstallListDetail.Row(index);
-    return RunRow{row.Checked, row.Group, row.Name(), row.Path(), row.Param(), row.Debug(), row.Id()};
-  }
-  std::u16string GroupHeader(int group) override {
-    if (group < 0 || group >= lists_.InstallListDetail.GroupCount())
-      throw KorvelError(u"EListError", u"Listenindex überschreitet das Maximum");
-    return lists_.InstallListDetail.GroupHeader(group);
-  }
+  RunRow Row(int index) override { return RunRowOf(lists_.InstallListDetail.Row(index)); }
+  std::u16string GroupHeader(int group) override { return RunGroupHeader(lists_.InstallListDetail, group); }
   void DisableControls() override {}
   void StopCountdown() override {}
   void BringToFront() override {}
@@ -131,8 +109,7 @@ private:
 class PlanSystem : public RunSystem {
 public:
   explicit PlanSystem(Plan& plan) : plan_(plan) {}
-  std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& parameters, std::uint16_t,
-                           int) override {
+  std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& parameters, std::uint16_t) override {
     if (command == kShutdownProgram) plan_.Restart = true;
     else plan_.Commands.push_back(command + u" " + parameters);
     return 0;
@@ -149,8 +126,7 @@ std::vector<PlanRow> Rows(const ListModel& view) {
   std::vector<PlanRow> rows;
   for (int i = 0; i < view.Count(); ++i) {
     const ListRow& row = view.Row(i);
-    const bool grouped = row.Group >= 0 && row.Group < view.GroupCount();
-    rows.push_back({row.Checked, grouped ? view.GroupHeader(row.Group) : std::u16string(), row.Caption, row.Name(),
+    rows.push_back({row.Checked, view.HeaderOf(row.Group), row.Caption, row.Name(),
                     row.Id(), row.Path(), row.Param(), row.Desc(), row.Prereq()});
   }
   return rows;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/startup/not_offered.h"
 #include "planner/lint/package_lint.h"
 #include "planner/profile/machine_profile.h"
 
@@ -16,13 +17,6 @@ struct PlanRow {
   bool Checked = false;
   std::u16string Group;  // the group's header as shown; empty: no group
   std::u16string Caption, Name, Id, Path, Param, Desc, Prereq;
-};
-
-// Something the loader left out: a whole package (Command 0) or one of its commands.
-struct PlanLeftOut {
-  std::u16string File;
-  int Command = 0;
-  std::u16string Name, Path, Reason;
 };
 
 struct Plan {
@@ -42,7 +36,7 @@ struct Plan {
   bool CountdownRunning = false;  // false: paused, or disabled by the settings
   std::vector<std::u16string> Commands;  // the command lines of the run, in order
   bool Restart = false;                  // the run ends with a restart
-  std::vector<PlanLeftOut> LeftOut;
+  NotOfferedList LeftOut;  // what the loader left out, as the loader tells it
 };
 
 struct PlanRequest {

@@ -53,13 +53,7 @@ void AddPlan(std::string& out, const Plan& plan) {
   Texts(out, "run", plan.Commands);
   Flag(out, "restart", plan.Restart);
   out += ",\n    ";
-  Objects(out, "notOffered", plan.LeftOut, [&](const PlanLeftOut& left) {
-    Text(out, "file", left.File);
-    Number(out, "command", left.Command);
-    Text(out, "name", left.Name);
-    Text(out, "path", left.Path);
-    Text(out, "reason", left.Reason);
-  });
+  WriteNotOffered(out, plan.LeftOut.Items, "\n      ");
   out += '}';
 }
 

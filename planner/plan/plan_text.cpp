@@ -50,9 +50,9 @@ std::u16string PlanText(const Plan& plan) {
     if (plan.Restart) out += u"  then the machine restarts\n";
   }
 
-  if (!plan.LeftOut.empty()) {
+  if (!plan.LeftOut.Items.empty()) {
     out += u"\nNot offered:\n";
-    for (const PlanLeftOut& left : plan.LeftOut) {
+    for (const NotOffered& left : plan.LeftOut.Items) {
       out += u"  " + left.File;
       if (left.Command > 0) out += u", command " + DecimalText(left.Command) + u" \"" + left.Name + u"\" (" + left.Path + u")";
       out += u": " + left.Reason + u"\n";

@@ -21,7 +21,7 @@ std::vector<std::string> Utf8(const std::vector<std::u16string>& texts) {
 
 std::vector<std::string> Reasons(const Plan& plan) {
   std::vector<std::string> out;
-  for (const PlanLeftOut& left : plan.LeftOut)
+  for (const NotOffered& left : plan.LeftOut.Items)
     out.push_back(ToUtf8(left.File) + " #" + std::to_string(left.Command) + " " + ToUtf8(left.Name) + ": " + ToUtf8(left.Reason));
   return out;
 }

@@ -56,15 +56,6 @@ TEST(ProgramDirectory, EndsWithABackslash) {
   }
 }
 
-TEST(Wow64, FollowsTheSystem) {
-  FakePlatform machine;
-  ScopedPlatform use(machine);
-  machine.Wow64 = true;
-  EXPECT_TRUE(IsWow64());
-  machine.Wow64 = false;
-  EXPECT_FALSE(IsWow64());
-}
-
 // Remembers, when the system version is asked for, whether redirection was already off: the
 // identification must see the system before file access is redirected.
 class StartUpMachine : public FakePlatform {

@@ -1,7 +1,9 @@
-// Every DLL that the programs load themselves is loaded here, and here alone the programs switch
-// WOW64 file-system redirection off. Both meet in one place because they must not overlap: with
-// redirection off, a 32-bit process on 64-bit Windows would look for its DLLs in the native
-// (64-bit) system directory.
+// How the programs load a system DLL (by its full path in the system directory, never from their
+// own folder) and switch WOW64 file-system redirection off. Both meet here because they must not
+// overlap: with redirection off, a 32-bit process on 64-bit Windows would look for its DLLs in the
+// native (64-bit) system directory. Which DLLs Korvel binds, and when:
+// installer/safe_dll_loading_win32.h; Ferrundel binds its trust library itself
+// (cattool/trust_library.h).
 #pragma once
 
 #include <functional>

@@ -46,4 +46,14 @@ TEST(ExitCode, SummarisesTheRunInTheWindowsInstallerCodes) {
   }
 }
 
+// Without /exitcode Korvel ends with 0, or 1 after an error, whatever the outcome.
+TEST(ExitCode, OnlyTheSwitchMakesTheOutcomeThePrograms) {
+  for (const std::uint32_t outcome : {0u, 1602u, 1603u, 1641u, 3010u}) {
+    EXPECT_EQ(ExitCodeAfterRun(true, outcome), static_cast<int>(outcome));
+    EXPECT_EQ(ExitCodeAfterRun(false, outcome), 0) << outcome;
+  }
+  EXPECT_EQ(ExitCodeAfterError(true), 1603);
+  EXPECT_EQ(ExitCodeAfterError(false), 1);
+}
+
 }  // namespace

@@ -1,7 +1,7 @@
 #include "installer/startup/package_loader.h"
 
 #include "installer/startup/file_search.h"
-#include "installer/startup/load_trace.h"
+#include "installer/startup/not_offered.h"
 #include "installer/startup/tests/loader_fixture.h"
 #include "installer/startup/tree_listing.h"
 
@@ -16,155 +16,6 @@ std::vector<std::u16string> Paths(const ListModel& view) {
   std::vector<std::u16string> out;
   for (int i = 0; i < view.Count(); ++i) out.push_back(view.Row(i).Path());
   return out;
-}
-
-TEST(ReplaceIgnoringCase, FindsEveryOccurrenceInAnyCaseOnce) {
-  FakePlatform machine;
-  ScopedPlatform scoped(machine);
-  const struct {
-    std::u16string text, pattern, replacement, expected;
-  } rows[] = {
-      {u"%App%\\x;%APP%\\y", u"%app%\\", u"C:\\A\\", u"C:\\A\\x;C:\\A\\y"},
-      {u"%app%%app%", u"%app%", u"%app%", u"%app%%app%"},  // the replacement is not searched again
-      {u"aaa", u"aa", u"b", u"ba"},
-      {u"%ÄRGER%", u"%ärger%", u"x", u"x"},
-      {u"short", u"longer pattern", u"x", u"short"},
-      {u"text", u"", u"x", u"text"},
-  };
-  for (const auto& row : rows)
-    EXPECT_EQ(ToUtf8(ReplaceIgnoringCase(row.text, row.pattern, row.replacement)), ToUtf8(row.expected)) << ToUtf8(row.text);
-}
-
-// Every text of up to seven units over an alphabet whose units share their low byte (% and
-// U+0125), against replacing what std::u16string::find finds: the search may skip ahead, but
-// never past an occurrence.
-TEST(ReplaceIgnoringCase, FindsWhatAPlainSearchFinds) {
-  FakePlatform machine;
-  ScopedPlatform scoped(machine);
-  const std::u16string alphabet = u"%\u0125x";
-  const std::u16string needles[] = {u"%x%", u"%\u0125", u"x%x", u"%%", u"\u0125x\u0125%"};
-  for (const std::u16string& needle : needles) {
-    for (int length = 0; length <= 7; ++length) {
-      int texts = 1;
-      for (int k = 0; k < length; ++k) texts *= 3;
-      for (int code = 0; code < texts; ++code) {
-        std::u16string text;
-        for (int k = 0, rest = code; k < length; ++k, rest /= 3) text += alphabet[rest % 3];
-        std::u16string expected;
-        std::size_t from = 0;
-        for (std::size_t at = text.find(needle); at != std::u16string::npos; at = text.find(needle, from)) {
-          expected += text.substr(from, at - from) + u"#";
-          from = at + needle.size();
-        }
-        expected += text.substr(from);
-        ASSERT_EQ(ToUtf8(ReplaceIgnoringCase(text, needle, u"#")), ToUtf8(expected))
-            << ToUtf8(text) << " / " << ToUtf8(needle);
-      }
-    }
-  }
-}
-
-// The path as written is lowered before environment references are expanded and before the
-// package's directory (as discovery spelled it) is put in front; placeholders are part of the
-// written text and so end up lowered too.
-TEST(ReplaceIgnoringCase, GivesNothingWhenTheResultWouldPassTheLimit) {
-  FakePlatform machine;
-  ScopedPlatform scoped(machine);
-  const struct {
-    std::u16string text, pattern, replacement;
-    std::size_t limit;
-    std::optional<std::u16string> expected;
-  } rows[] = {
-      {u"a%X%b%x%", u"%x%", u"12345", 12, u"a12345b12345"},  // exactly the limit
-      {u"a%X%b%x%", u"%x%", u"12345", 11, std::nullopt},
-      {u"a%x%b%x%", u"%x%", u"", 2, u"ab"},                   // shrinking fits a limit below the text
-      {u"a%x%b%x%", u"%x%", u"", 1, std::nullopt},
-      {u"no pattern here", u"%x%", u"y", 15, u"no pattern here"},
-      {u"no pattern here", u"%x%", u"y", 14, std::nullopt},  // the text itself is too long
-      {u"text", u"", u"x", 4, u"text"},
-      {u"text", u"", u"x", 3, std::nullopt},
-      {u"%v%%v%%v%", u"%v%", u"%v%%v%", 18, u"%v%%v%%v%%v%%v%%v%"},
-      {u"%v%%v%%v%", u"%v%", u"%v%%v%", 17, std::nullopt},
-  };
-  for (const auto& row : rows) {
-    const std::optional<std::u16string> got = ReplaceIgnoringCase(row.text, row.pattern, row.replacement, row.limit);
-    EXPECT_EQ(got.has_value(), row.expected.has_value()) << ToUtf8(row.text) << ", limit " << row.limit;
-    if (got && row.expected) {
-      EXPECT_EQ(ToUtf8(*got), ToUtf8(*row.expected)) << ToUtf8(row.text) << ", limit " << row.limit;
-    }
-  }
-}
-
-// The stages share one lowered text, which must follow every replacement: each row is also
-// checked against the stages applied one by one.
-TEST(ReplaceAllIgnoringCase, GivesWhatTheStagesGiveOneAfterAnother) {
-  FakePlatform machine;
-  ScopedPlatform scoped(machine);
-  using Stages = std::vector<std::pair<std::u16string, std::u16string>>;
-  const struct {
-    std::u16string text;
-    Stages stages;
-    std::size_t limit;
-    std::optional<std::u16string> expected;
-  } rows[] = {
-      // a later pattern is found in an earlier replacement, in any case
-      {u"x=%V%;", {{u"%v%", u"%PACKAGE%\\a"}, {u"%package%\\", u"C:\\P\\"}}, 100, u"x=C:\\P\\a;"},
-      {u"%a%%b%", {{u"%a%", u"%B%"}, {u"%b%", u"z"}}, 100, u"zz"},
-      // a replacement that is no longer found in its own case
-      {u"%Ärger%|%ärger%", {{u"%ÄRGER%", u"Ö"}, {u"ö", u"o"}}, 100, u"o|o"},
-      {u"%v%", {{u"%v%", u"%w%%w%"}, {u"%w%", u"1234"}}, 8, u"12341234"},
-      {u"%v%", {{u"%v%", u"%w%%w%"}, {u"%w%", u"1234"}}, 7, std::nullopt},  // the second stage passes it
-      {u"no pattern here", {{u"%x%", u"y"}}, 14, std::nullopt},           // the text itself is too long
-      {u"text", {{u"", u"x"}, {u"T", u"s"}}, 4, u"sexs"},                   // an empty pattern changes nothing
-      {u"text", {}, 4, u"text"},
-  };
-  for (const auto& row : rows) {
-    std::optional<std::u16string> oneByOne = row.text;
-    for (const auto& [pattern, replacement] : row.stages)
-      if (oneByOne) oneByOne = ReplaceIgnoringCase(*oneByOne, pattern, replacement, row.limit);
-    const std::optional<std::u16string> got = ReplaceAllIgnoringCase(row.text, row.stages, row.limit);
-    ASSERT_EQ(got.has_value(), row.expected.has_value()) << ToUtf8(row.text) << ", limit " << row.limit;
-    EXPECT_EQ(oneByOne.has_value(), row.expected.has_value()) << ToUtf8(row.text) << ", limit " << row.limit;
-    if (got) {
-      EXPECT_EQ(ToUtf8(*got), ToUtf8(*row.expected)) << ToUtf8(row.text);
-      if (oneByOne) {
-        EXPECT_EQ(ToUtf8(*got), ToUtf8(*oneByOne)) << ToUtf8(row.text);
-      }
-    }
-  }
-}
-
-// Many stages over texts rich in '%': the stages passed over for a token the text does not hold
-// must give what the stages give one after another.
-TEST(ReplaceAllIgnoringCase, PassesOverOnlyStagesThatCannotMatch) {
-  FakePlatform machine;
-  ScopedPlatform scoped(machine);
-  const std::u16string alphabet = u"%aAb";
-  const std::vector<std::u16string> patterns{u"%a%", u"%b%", u"%%", u"%ab%", u"%A%b", u"a%", u"%"};
-  const std::vector<std::u16string> replacements{u"%b%", u"", u"%a%%", u"x%", u"%ab%", u"b"};
-  std::uint32_t seed = 12345;
-  const auto next = [&seed](std::uint32_t n) {
-    seed = seed * 1103515245u + 12345u;
-    return (seed >> 16) % n;
-  };
-  for (int round = 0; round < 3000; ++round) {
-    std::u16string text;
-    for (std::uint32_t k = next(12); k > 0; --k) text += alphabet[next(4)];
-    std::vector<std::pair<std::u16string, std::u16string>> stages;
-    for (std::uint32_t k = next(6); k > 0; --k)
-      stages.emplace_back(patterns[next(static_cast<std::uint32_t>(patterns.size()))],
-                          replacements[next(static_cast<std::uint32_t>(replacements.size()))]);
-    const std::size_t limit = 6 + next(30);
-    std::optional<std::u16string> oneByOne = text;
-    for (const auto& [pattern, replacement] : stages)
-      if (oneByOne) oneByOne = ReplaceIgnoringCase(*oneByOne, pattern, replacement, limit);
-    if (oneByOne && oneByOne->size() > limit) oneByOne.reset();  // also without any stage
-    const std::optional<std::u16string> got = ReplaceAllIgnoringCase(text, stages, limit);
-    ASSERT_EQ(got.has_value(), oneByOne.has_value()) << ToUtf8(text) << ", limit " << limit;
-    if (got) {
-      ASSERT_EQ(ToUtf8(*got), ToUtf8(*oneByOne)) << ToUtf8(text);
-    }
-  }
 }
 
 TEST(PackageTextLimit, IsAFixedMinimumOrAMultipleOfTheFile) {
@@ -196,8 +47,8 @@ TEST_F(PackageLoaderTest, RewritesPlaceholdersInTheirOrderAndLowersPaths) {
           "</install></package>");
   AddText(u"C:\\Setup\\other\\package.xml",
           "<package id=\"o\" name=\"O\"><install><cmd path=\"%App%\\Tools\\x.exe\"/></install></package>");
-  LoadPackage(u"C:\\Setup\\pkg\\package.xml", lists);
-  LoadPackage(u"C:\\Setup\\other\\package.xml", lists);
+  LoadPackageFile(u"C:\\Setup\\pkg\\package.xml", lists);
+  LoadPackageFile(u"C:\\Setup\\other\\package.xml", lists);
   EXPECT_EQ(Paths(lists.InstallListDetail),
             (std::vector<std::u16string>{u"c:\\mine\\setup.exe", u"c:\\setup\\pkg\\sub\\x64.msi",
                                          u"C:\\Setup\\pkg\\local.exe", u"c:\\setup\\tools\\x.exe"}));
@@ -206,10 +57,10 @@ TEST_F(PackageLoaderTest, RewritesPlaceholdersInTheirOrderAndLowersPaths) {
 TEST_F(PackageLoaderTest, LeavesAnAppReferenceWithoutBackslashToTheEnvironment) {
   machine.AddFile(u"C:\\Env\\x.exe", "x");
   AddText(u"C:\\Setup\\a\\package.xml", "<package id=\"a\" name=\"A\"><install><cmd path=\"%app%x.exe\"/></install></package>");
-  LoadPackage(u"C:\\Setup\\a\\package.xml", lists);
+  LoadPackageFile(u"C:\\Setup\\a\\package.xml", lists);
   EXPECT_EQ(lists.InstallListDetail.Count(), 0);  // %app% is no variable of this machine
   machine.SetEnvironment(u"app", u"C:\\Env\\");
-  LoadPackage(u"C:\\Setup\\a\\package.xml", lists);
+  LoadPackageFile(u"C:\\Setup\\a\\package.xml", lists);
   EXPECT_EQ(Paths(lists.InstallListDetail), (std::vector<std::u16string>{u"C:\\Env\\x.exe"}));
 }
 
@@ -218,9 +69,9 @@ TEST_F(PackageLoaderTest, ProgramFilesPointAtTheNativeFolderUnderWow64) {
   machine.AddFile(u"C:\\Program Files (x86)\\Tool\\t.exe", "x");
   AddText(u"C:\\Setup\\t\\package.xml",
           "<package id=\"t\" name=\"T\"><install><cmd path=\"%ProgramFiles%\\Tool\\t.exe\"/></install></package>");
-  LoadPackage(u"C:\\Setup\\t\\package.xml", lists);
+  LoadPackageFile(u"C:\\Setup\\t\\package.xml", lists);
   machine.Wow64 = true;
-  LoadPackage(u"C:\\Setup\\t\\package.xml", lists);
+  LoadPackageFile(u"C:\\Setup\\t\\package.xml", lists);
   EXPECT_EQ(Paths(lists.InstallListDetail),
             (std::vector<std::u16string>{u"C:\\Program Files (x86)\\tool\\t.exe", u"C:\\Program Files\\tool\\t.exe"}));
 }
@@ -233,7 +84,7 @@ TEST_F(PackageLoaderTest, ListsCommandsForTheirArchitectureOnly) {
           "<cmd name=\"x86\" arch=\"x86\" path=\"s.exe\"/><cmd name=\"any\" arch=\"*\" path=\"s.exe\"/>"
           "<cmd name=\"none\" path=\"s.exe\"/><cmd name=\"missing\" path=\"gone.exe\"/>"
           "<cmd name=\"dir\" path=\"C:\\Setup\\a\"/></install></package>");
-  LoadPackage(u"C:\\Setup\\a\\package.xml", lists);
+  LoadPackageFile(u"C:\\Setup\\a\\package.xml", lists);
   EXPECT_EQ(Column(lists.InstallListDetail, SubItem::Name), (std::vector<std::u16string>{u"x64", u"X64", u"any", u"none"}));
 }
 
@@ -251,12 +102,12 @@ TEST_F(PackageLoaderTest, TheSearchsListingSparesQuestionsAboutMissingInstallers
   ASSERT_EQ(files.size(), 1u);
   SelectionLists without;
   machine.AskedToExist.clear();
-  LoadPackage(files[0], without);
+  LoadPackageFile(files[0], without);
   const std::vector<std::u16string> everyPath = machine.AskedToExist;
 
   machine.AskedToExist.clear();
   SelectionLists with;
-  LoadPackage(files[0], with, &listing);
+  LoadPackageFile(files[0], with, &listing);
   EXPECT_EQ(Column(with.InstallListDetail, SubItem::Name), Column(without.InstallListDetail, SubItem::Name));
   // "up" is not listed either way: the fake machine resolves no "..".
   EXPECT_EQ(Column(with.InstallListDetail, SubItem::Name), (std::vector<std::u16string>{u"there", u"abs"}));
@@ -300,8 +151,8 @@ TEST_F(PackageLoaderTest, TellsATraceWhatItLeavesOutAndWhy) {
     AddText(u"C:\\Setup\\p\\package.xml", row.markup);
     RecordingTrace trace;
     SelectionLists traced, plain;
-    LoadPackage(u"C:\\Setup\\p\\package.xml", traced, nullptr, &trace);
-    LoadPackage(u"C:\\Setup\\p\\package.xml", plain);
+    LoadPackageFile(u"C:\\Setup\\p\\package.xml", traced, nullptr, &trace);
+    LoadPackageFile(u"C:\\Setup\\p\\package.xml", plain);
     const std::vector<std::u16string> expected = row.line.empty() ? std::vector<std::u16string>{}
                                                                    : std::vector<std::u16string>{row.line};
     EXPECT_EQ(trace.Lines, expected) << row.markup;
@@ -316,7 +167,7 @@ TEST_F(PackageLoaderTest, FillsBothViewsWithTheDocumentedColumns) {
           "<Package ID=\"vc\" name=\"Runtime\" group=\"Laufzeit\" desc=\"C++\" prereq=\"base\">"
           "<Install><CMD path=\"one.exe\" param=\"/q /norestart\" debug=\"1\"/>"
           "<cmd name=\"Second\" path=\"two.msi\" debug=\"YES\"/></Install></Package>");
-  LoadPackage(u"C:\\Setup\\r\\package.xml", lists);
+  LoadPackageFile(u"C:\\Setup\\r\\package.xml", lists);
   ASSERT_EQ(lists.InstallListDetail.Count(), 2);
   ASSERT_EQ(lists.InstallList.Count(), 1);
   const ListRow& first = lists.InstallListDetail.Row(0);
@@ -345,7 +196,7 @@ TEST_F(PackageLoaderTest, ChecksOnlyWhenCheckedIsExactlyOne) {
     SelectionLists fresh;
     const std::u16string file = u"C:\\Setup\\c" + FromUtf8(std::to_string(n++)) + u"\\package.xml";
     AddText(file, "<package id=\"c\" name=\"C\"" + row.attribute + "><install><cmd path=\"C:\\Setup\\s.exe\"/></install></package>");
-    LoadPackage(file, fresh);
+    LoadPackageFile(file, fresh);
     ASSERT_EQ(fresh.InstallListDetail.Count(), 1) << row.attribute;
     EXPECT_EQ(fresh.InstallListDetail.Checked(0), row.expected) << row.attribute;
     EXPECT_EQ(fresh.InstallList.Checked(0), row.expected) << row.attribute;
@@ -358,7 +209,7 @@ TEST_F(PackageLoaderTest, OnlyTheLastInstallElementCounts) {
   AddText(u"C:\\Setup\\p\\package.xml",
           "<package id=\"p\" name=\"P\"><install><cmd name=\"first\" path=\"a.exe\"/></install>"
           "<install><cmd name=\"second\" path=\"b.exe\"/></install></package>");
-  LoadPackage(u"C:\\Setup\\p\\package.xml", lists);
+  LoadPackageFile(u"C:\\Setup\\p\\package.xml", lists);
   EXPECT_EQ(Column(lists.InstallListDetail, SubItem::Name), (std::vector<std::u16string>{u"second"}));
 }
 
@@ -366,8 +217,8 @@ TEST_F(PackageLoaderTest, ASecondPackageWithTheSameNameGivesDetailRowsOnly) {
   machine.AddFile(u"C:\\Setup\\s.exe", "x");
   AddText(u"C:\\Setup\\a\\package.xml", "<package id=\"a\" name=\"Runtime\"><install><cmd path=\"C:\\Setup\\s.exe\"/></install></package>");
   AddText(u"C:\\Setup\\b\\package.xml", "<package id=\"b\" name=\"RUNTIME\"><install><cmd path=\"C:\\Setup\\s.exe\"/></install></package>");
-  LoadPackage(u"C:\\Setup\\a\\package.xml", lists);
-  LoadPackage(u"C:\\Setup\\b\\package.xml", lists);
+  LoadPackageFile(u"C:\\Setup\\a\\package.xml", lists);
+  LoadPackageFile(u"C:\\Setup\\b\\package.xml", lists);
   EXPECT_EQ(Column(lists.InstallListDetail, SubItem::Id), (std::vector<std::u16string>{u"a", u"b"}));
   EXPECT_EQ(Column(lists.InstallList, SubItem::Id), (std::vector<std::u16string>{u"a"}));
 }
@@ -382,8 +233,8 @@ TEST_F(PackageLoaderTest, StopsAtTheFirstFailingCheckWithoutShowingLaterOnes) {
           "<package id=\"b\" name=\"B\"><install><cmd path=\"C:\\Setup\\s.exe\">"
           "<check type=\"os\" condition=\"==\" value=\"5.0\"/><check type=\"os\" condition=\">=\" value=\"5.0\" debug=\"1\"/>"
           "</cmd></install></package>");
-  LoadPackage(u"C:\\Setup\\a\\package.xml", lists);
-  LoadPackage(u"C:\\Setup\\b\\package.xml", lists);
+  LoadPackageFile(u"C:\\Setup\\a\\package.xml", lists);
+  LoadPackageFile(u"C:\\Setup\\b\\package.xml", lists);
   EXPECT_EQ(lists.InstallListDetail.Count(), 0);
   EXPECT_TRUE(machine.Messages.empty());
 }
@@ -397,7 +248,7 @@ TEST_F(PackageLoaderTest, AnUnreadableDigestFailsItsCheckAndLoadingGoesOn) {
           "<cmd name=\"md5\" path=\"C:\\Setup\\s.exe\"><check type=\"file\" condition=\"md5\" path=\"C:\\Setup\\locked.dll\" value=\"00\"/></cmd>"
           "<cmd name=\"next\" path=\"C:\\Setup\\s.exe\"/></install></package>");
   RunOptions.DebugMode = true;
-  LoadPackage(u"C:\\Setup\\a\\package.xml", lists);
+  LoadPackageFile(u"C:\\Setup\\a\\package.xml", lists);
   EXPECT_EQ(Column(lists.InstallListDetail, SubItem::Name), (std::vector<std::u16string>{u"next"}));
   ASSERT_EQ(machine.Messages.size(), 1u);
   EXPECT_NE(machine.Messages[0].Text.find(u"locked.dll"), std::u16string::npos) << ToUtf8(machine.Messages[0].Text);
@@ -414,7 +265,7 @@ TEST_F(PackageLoaderTest, FilesThatNameNothingAddNothing) {
   machine.LockForWriting(u"C:\\Setup\\locked\\package.xml");
   for (const char16_t* file : {u"C:\\Setup\\missing\\package.xml", u"C:\\Setup\\blank\\package.xml", u"C:\\Setup\\decl\\package.xml",
                                u"C:\\Setup\\noinstall\\package.xml", u"C:\\Setup\\locked\\package.xml"})
-    LoadPackage(file, lists);
+    LoadPackageFile(file, lists);
   EXPECT_EQ(lists.InstallListDetail.Count(), 0);
   EXPECT_EQ(lists.InstallList.Count(), 0);
 }
@@ -449,9 +300,9 @@ protected:
   std::vector<std::u16string> Load(const std::string& package, const std::u16string& directory = u"C:\\Setup\\p") {
     SelectionLists fresh;
     AddText(directory + u"\\package.xml", package);
-    LoadPackage(directory + u"\\package.xml", fresh);
+    LoadPackageFile(directory + u"\\package.xml", fresh);
     AddText(u"C:\\Setup\\good\\package.xml", Package("good", ""));
-    LoadPackage(u"C:\\Setup\\good\\package.xml", fresh);
+    LoadPackageFile(u"C:\\Setup\\good\\package.xml", fresh);
     return Column(fresh.InstallListDetail, SubItem::Id);
   }
   void SetUp() override {
@@ -482,7 +333,7 @@ TEST_F(PackageTextGrowthTest, AFileWhoseTextPassesTheLimitCountsAsUnreadable) {
 TEST_F(PackageTextGrowthTest, ALoadedPackageKeepsItsWholeDoubledText) {
   SelectionLists fresh;
   AddText(u"C:\\Setup\\p\\package.xml", Package("double", Doubling(18), "%v0%"));
-  LoadPackage(u"C:\\Setup\\p\\package.xml", fresh);
+  LoadPackageFile(u"C:\\Setup\\p\\package.xml", fresh);
   ASSERT_EQ(fresh.InstallListDetail.Count(), 1);
   const std::u16string desc = fresh.InstallListDetail.Row(0).Desc();
   EXPECT_EQ(desc.size(), std::size_t{1} << 18);
@@ -509,8 +360,8 @@ TEST_F(PackageLoaderTest, LoadedPrerequisitesAreCheckedAsTheRowsArrive) {
   machine.AddFile(u"C:\\Setup\\s.exe", "x");
   AddText(u"C:\\Setup\\b\\package.xml", "<package id=\"b\" name=\"B\" checked=\"0\"><install><cmd path=\"C:\\Setup\\s.exe\"/></install></package>");
   AddText(u"C:\\Setup\\a\\package.xml", "<package id=\"a\" name=\"A\" prereq=\"b\"><install><cmd path=\"C:\\Setup\\s.exe\"/></install></package>");
-  LoadPackage(u"C:\\Setup\\b\\package.xml", lists);
-  LoadPackage(u"C:\\Setup\\a\\package.xml", lists);
+  LoadPackageFile(u"C:\\Setup\\b\\package.xml", lists);
+  LoadPackageFile(u"C:\\Setup\\a\\package.xml", lists);
   lists.InstallListDetail.SortByCaption();
   lists.InstallList.SortByCaption();
   lists.InstallListDetailItemChecked(-1);
@@ -526,7 +377,7 @@ TEST_F(PackageLoaderTest, PrioritiesSortAsText) {
   AddText(u"C:\\Setup\\a\\package.xml", "<package id=\"a\" name=\"A\"><install><cmd path=\"C:\\Setup\\s.exe\"/></install></package>");
   AddText(u"C:\\Setup\\b\\package.xml", "<package id=\"b\" name=\"B\" priority=\"100\"><install><cmd path=\"C:\\Setup\\s.exe\"/></install></package>");
   AddText(u"C:\\Setup\\c\\package.xml", "<package id=\"c\" name=\"C\" priority=\"9\"><install><cmd path=\"C:\\Setup\\s.exe\"/></install></package>");
-  for (const char16_t* p : {u"a", u"b", u"c"}) LoadPackage(u"C:\\Setup\\" + std::u16string(p) + u"\\package.xml", lists);
+  for (const char16_t* p : {u"a", u"b", u"c"}) LoadPackageFile(u"C:\\Setup\\" + std::u16string(p) + u"\\package.xml", lists);
   lists.InstallListDetail.SortByCaption();
   std::vector<std::u16string> captions;
   for (int i = 0; i < lists.InstallListDetail.Count(); ++i) captions.push_back(lists.InstallListDetail.Row(i).Caption);

@@ -63,6 +63,8 @@ public:
     if (Clock) Clock->Tick += MillisecondsPerLoad;
     if (path == FailingPath) throw EFOpenError(u"kaputt");
     const Package& p = Packages.at(path);
+    // Unlike the loader (SelectionLists::AddCommandRow), all detail rows come before the main
+    // row, which takes the package's own state: each row's starting mark is the table's.
     const int group = lists_.GetGroupID(p.Group);
     const std::u16string caption = p.Priority + u";" + p.Group + u";" + p.Id;
     for (int c = 0; c < p.Commands; ++c) {

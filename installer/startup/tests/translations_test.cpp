@@ -17,7 +17,7 @@ protected:
       AddText(u"C:\\Setup\\" + FromUtf8(id) + u"\\package.xml",
               "<package id=\"" + std::string(id) + "\" name=\"" + id + "\" group=\"" + group + "\" desc=\"old\">"
               "<install><cmd path=\"C:\\Setup\\s.exe\"/><cmd path=\"C:\\Setup\\s.exe\"/></install></package>");
-      LoadPackage(u"C:\\Setup\\" + FromUtf8(id) + u"\\package.xml", lists);
+      LoadPackageFile(u"C:\\Setup\\" + FromUtf8(id) + u"\\package.xml", lists);
     }
   }
   void TearDown() override { FinalizeLoadScreenModule(); }
@@ -49,7 +49,7 @@ TEST_F(TranslationsTest, AppliesOnlyFilesOfExactlyTheUsersLanguageAndType) {
   for (const auto& row : rows) {
     MessageTable().SetDefaults();
     Translation("t.xml", row.root, "<messages><item id=\"msg_inst\" value=\"Install\"/></messages>");
-    LoadTranslations(lists);
+    ApplyTranslationFiles(lists);
     EXPECT_EQ(MessageTable().Text(MessageKey::Inst), row.applies ? u"Install" : u"Installieren") << row.root;
     EXPECT_EQ(lists.InstallCaption(), MessageTable().Text(MessageKey::Inst)) << row.root;
   }
@@ -61,7 +61,7 @@ TEST_F(TranslationsTest, ReplacesMessagesByKeyInAnyCaseAndKeepsEmptyValuesOut) {
               "<ITEM id=\"msg_err\" value=\"Problem\"/><other id=\"msg_all\" value=\"Jedes\"/>"
               "<item id=\"msg_nothing\" value=\"x\"/><item value=\"y\"/></Messages>"
               "<messages><item id=\"msg_all\" value=\"ignored: only the first messages element counts\"/></messages>");
-  LoadTranslations(lists);
+  ApplyTranslationFiles(lists);
   EXPECT_EQ(MessageTable().Text(MessageKey::Pause), u"Halt");
   EXPECT_EQ(MessageTable().Text(MessageKey::Fin), u"Fertig");
   EXPECT_EQ(MessageTable().Text(MessageKey::Err), u"Problem");
@@ -75,7 +75,7 @@ TEST_F(TranslationsTest, DescribesRowsAndRenamesSharedGroupsInBothViews) {
   Translation("de.xml", "translation type=\"translation\" lcid=\"1031\"",
               "<components><item id=\"VC\" group=\"Runtimes\">Visual C++</item>"
               "<item id=\"net\" group=\"Net\"></item><item id=\"unknown\" group=\"Ghost\">nobody</item></components>");
-  LoadTranslations(lists);
+  ApplyTranslationFiles(lists);
   EXPECT_EQ(Desc(lists.InstallList, u"vc"), u"Visual C++");
   EXPECT_EQ(Desc(lists.InstallListDetail, u"vc"), u"Visual C++");
   EXPECT_EQ(Desc(lists.InstallListDetail, u"net"), u"old");
@@ -88,7 +88,7 @@ TEST_F(TranslationsTest, DescribesRowsAndRenamesSharedGroupsInBothViews) {
 }
 
 TEST_F(TranslationsTest, ALaterFileWinsAndCaptionsDefaultToTheGermanTexts) {
-  LoadTranslations(lists);  // no folder yet
+  ApplyTranslationFiles(lists);  // no folder yet
   EXPECT_EQ(lists.ChkAllCaption(), u"Alle");
   EXPECT_EQ(lists.PauseCaption(), u"Pause");
   Translation("a.xml", "translation type=\"translation\" lcid=\"1031\"", "<messages><item id=\"msg_pause\" value=\"Erste\"/></messages>");
@@ -96,7 +96,7 @@ TEST_F(TranslationsTest, ALaterFileWinsAndCaptionsDefaultToTheGermanTexts) {
   machine.AddFile(u"C:\\Setup\\translation\\c.xml", "");
   machine.AddFile(u"C:\\Setup\\translation\\d.txt", "<translation type=\"translation\" lcid=\"1031\"><messages><item id=\"msg_pause\" value=\"txt\"/></messages></translation>");
   machine.AddFile(u"C:\\Setup\\translation\\sub\\e.xml", "<translation type=\"translation\" lcid=\"1031\"><messages><item id=\"msg_pause\" value=\"sub\"/></messages></translation>");
-  LoadTranslations(lists);
+  ApplyTranslationFiles(lists);
   EXPECT_EQ(lists.PauseCaption(), u"Zweite");
 }
 

@@ -40,10 +40,10 @@ TfrmLoad::TfrmLoad(TfrmGUI& form, LoadScreenServices services) : form_(form), se
   font_ = CreateFontW(-MulDiv(8, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
   SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  sGauge1 = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE | PBS_SMOOTH, ScaleDesign(window_, 8),
+  LoadProgress = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE | PBS_SMOOTH, ScaleDesign(window_, 8),
                             ScaleDesign(window_, 8), ScaleDesign(window_, 376), ScaleDesign(window_, 30), window_,
                             nullptr, instance, nullptr);
-  SendMessageW(sGauge1, PBM_SETRANGE32, 0, 100);
+  SendMessageW(LoadProgress, PBM_SETRANGE32, 0, 100);
 }
 
 TfrmLoad::~TfrmLoad() {
@@ -51,20 +51,13 @@ TfrmLoad::~TfrmLoad() {
   if (font_) DeleteObject(font_);
 }
 
-void TfrmLoad::StartUp() {
-  form_.HoldListViews();
-  std::int16_t fallbackSeconds = 30;
-  ::StartUp(form_.Lists, *this, services_.Options,
-            services_.CountdownSeconds ? *services_.CountdownSeconds : fallbackSeconds);
-}
-
 std::vector<std::u16string> TfrmLoad::FindPackageFiles(const std::u16string& startDirectory) {
   return services_.FindPackageFiles ? services_.FindPackageFiles(startDirectory) : std::vector<std::u16string>{};
 }
 
-void TfrmLoad::SetProgressMaximum(int maximum) { SendMessageW(sGauge1, PBM_SETRANGE32, 0, maximum); }
+void TfrmLoad::SetProgressMaximum(int maximum) { SendMessageW(LoadProgress, PBM_SETRANGE32, 0, maximum); }
 
-void TfrmLoad::SetProgress(int position) { SendMessageW(sGauge1, PBM_SETPOS, static_cast<WPARAM>(position), 0); }
+void TfrmLoad::SetProgress(int position) { SendMessageW(LoadProgress, PBM_SETPOS, static_cast<WPARAM>(position), 0); }
 
 void TfrmLoad::LoadPackage(const std::u16string& path) {
   if (services_.LoadPackage) services_.LoadPackage(path, form_.Lists);
@@ -93,5 +86,7 @@ std::u16string TfrmLoad::MessageText(const std::u16string& key) {
 
 void RunLoadScreen(TfrmGUI& form, const LoadScreenServices& services) {
   TfrmLoad load(form, services);
-  load.StartUp();
+  form.HoldListViews();
+  std::int16_t fallbackSeconds = 30;
+  StartUp(form.Lists, load, services.Options, services.CountdownSeconds ? *services.CountdownSeconds : fallbackSeconds);
 }

@@ -37,11 +37,8 @@ public:
   TfrmLoad(const TfrmLoad&) = delete;
   TfrmLoad& operator=(const TfrmLoad&) = delete;
 
-  // The start-up sequence on the main window.
-  void StartUp();
-
   HWND Handle() const { return window_; }
-  HWND sGauge1 = nullptr;
+  HWND LoadProgress = nullptr;
 
   // ---- StartUpHost ----
   void DisableItemTooltips() override { form_.DisableItemTooltips(); }

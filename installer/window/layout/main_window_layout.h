@@ -3,15 +3,15 @@
 // turns them into pixels for a client area of any size at any resolution. The window scales
 // design pixels to its screen and moves its controls itself; the numbers are all here.
 //
-//   the form, 600 x 426:  LeftPanel (0..370) | sSplitter1 (370..378) | Log (378..600)
-//   LeftPanel:            sPageControl1 with the views, chk_all over its tab row, btnInstall
-//                         and btnPause at the bottom, the invisible label Ghost
+//   the form, 600 x 426:  LeftPanel (0..370) | Splitter (370..378) | Log (378..600)
+//   LeftPanel:            PageTabs with the views, chk_all over its tab row, btnInstall
+//                         and btnPause at the bottom, the invisible label MeasureLabel
 #pragma once
 
 #include <functional>
 
 // The controls the layout places.
-enum class FormControl { LeftPanel, sSplitter1, Log, sPageControl1, chk_all, btnInstall, btnPause, Ghost };
+enum class FormControl { LeftPanel, Splitter, Log, PageTabs, chk_all, btnInstall, btnPause, MeasureLabel };
 
 // The edges of its parent a control keeps its distance to when the parent is resized.
 enum Anchor : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
@@ -40,20 +40,20 @@ inline constexpr int kMinClientHeight = 200;
 // right of it moves with its edge.
 inline constexpr DesignRect kFormLayout[] = {
     {FormControl::LeftPanel, 0, 0, kPanelMinWidth, kDesignClientHeight, akLeft | akTop | akBottom},
-    {FormControl::sSplitter1, kPanelMinWidth, 0, kSplitterWidth, kDesignClientHeight, akLeft | akTop | akBottom},
+    {FormControl::Splitter, kPanelMinWidth, 0, kSplitterWidth, kDesignClientHeight, akLeft | akTop | akBottom},
     {FormControl::Log, kPanelMinWidth + kSplitterWidth, 0, kDesignClientWidth - kPanelMinWidth - kSplitterWidth,
      kDesignClientHeight, akLeft | akTop | akRight | akBottom},
 };
 
 // LeftPanel's client area (kPanelMinWidth x kDesignClientHeight as designed), placed in this
 // order after the panel. InstallList and InstallListDetail are not here: they fill the display
-// area of sPageControl1, which only the tab control knows.
+// area of PageTabs, which only the tab control knows.
 inline constexpr DesignRect kPanelLayout[] = {
-    {FormControl::sPageControl1, 0, 0, 368, 365, akLeft | akTop | akRight | akBottom},
+    {FormControl::PageTabs, 0, 0, 368, 365, akLeft | akTop | akRight | akBottom},
     {FormControl::chk_all, 246, 2, 45, 20, akLeft | akTop},
     {FormControl::btnInstall, 30, 380, 131, 28, akLeft | akBottom},
     {FormControl::btnPause, 198, 380, 131, 28, akLeft | akBottom},
-    {FormControl::Ghost, 151, 6, 40, 15, akLeft | akTop},
+    {FormControl::MeasureLabel, 151, 6, 40, 15, akLeft | akTop},
 };
 
 // Design pixels in the pixels of the window's screen.

@@ -6,12 +6,6 @@
 
 #include "sysinfo/platform.h"
 
-const char16_t* SubItemCaption(SubItem item) {
-  static const char16_t* const kCaptions[kSubItemCount] = {u"Name", u"id", u"path", u"param", u"desc", u"prereq", u"debug"};
-  const int i = static_cast<int>(item);
-  return (i >= 0 && i < kSubItemCount) ? kCaptions[i] : u"";
-}
-
 const ListRow& ListModel::Row(int index) const {
   if (index < 0 || index >= Count()) throw std::out_of_range("list row index out of range");
   ListRow& row = At(index);
@@ -108,6 +102,10 @@ void ListModel::SortByCaption() {
 const std::u16string& ListModel::GroupHeader(int number) const {
   if (number < 0 || number >= GroupCount()) throw std::out_of_range("list group index out of range");
   return groups_[static_cast<std::size_t>(number)];
+}
+
+std::u16string ListModel::HeaderOf(int number) const {
+  return number >= 0 && number < GroupCount() ? groups_[static_cast<std::size_t>(number)] : std::u16string();
 }
 
 int ListModel::AddGroup(const std::u16string& header) {

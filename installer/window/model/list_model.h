@@ -22,9 +22,6 @@
 enum class SubItem : int { Name = 0, Id = 1, Path = 2, Param = 3, Desc = 4, Prereq = 5, Debug = 6 };
 inline constexpr int kSubItemCount = 7;
 
-// Column captions of the sub-items: "Name", "id", "path", "param", "desc", "prereq", "debug".
-const char16_t* SubItemCaption(SubItem item);
-
 struct ListRow {
   std::u16string Caption;  // sort key: priority ";" group ";" id
   int Group = -1;          // position in the view's group list; -1: no group
@@ -88,7 +85,6 @@ public:
   // lstrcmpW on Windows). Stable: rows with equal captions keep their order. From then on the
   // view stays sorted: AddRow inserts after the last row that does not compare greater.
   void SortByCaption();
-  bool Sorted() const { return sorted_; }
   // After the latest SortByCaption: for each row, the index it had before that sort. Empty
   // before the first sort; observers of Reordered use it to carry their per-row data along.
   const std::vector<int>& LastOrder() const { return lastOrder_; }
@@ -99,6 +95,8 @@ public:
   // Header of group number; raises std::out_of_range for a number that is no position
   // (-1 included), as the run relies on for rows without a group.
   const std::u16string& GroupHeader(int number) const;
+  // The header of group number, empty for -1 (no group) or a number that names no group.
+  std::u16string HeaderOf(int number) const;
   // Appends a group and returns its number.
   int AddGroup(const std::u16string& header);
   // Renames group number; raises std::out_of_range for a number that is no position.

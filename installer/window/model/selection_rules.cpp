@@ -66,6 +66,21 @@ void SelectionLists::Reserve(int packages) {
   index_->Reserve(rows, rows);
 }
 
+int SelectionLists::AddCommandRow(const CommandRow& c) {
+  const int group = GetGroupID(c.Group);
+  const std::u16string caption = c.Priority + u";" + c.Group + u";" + c.Id;
+  const std::u16string& name = c.CommandName.empty() ? c.PackageName : c.CommandName;
+  const int detail = InstallListDetail.AddRow(caption, group, {name, c.Id, c.Path, c.Param, c.Desc, c.Prereq, c.Debug});
+  InstallListDetail.SetChecked(detail, c.Checked);
+  if (GetListItemIDX(&InstallList, c.PackageName) == -1) {
+    const bool state = InstallListDetail.Checked(detail);
+    const int main =
+        InstallList.AddRow(caption, group, {c.PackageName, c.Id, c.Path, c.Param, c.Desc, c.Prereq, c.Debug});
+    InstallList.SetChecked(main, state);
+  }
+  return detail;
+}
+
 int SelectionLists::GetGroupID(const std::u16string& name) {
   if (name.empty()) return -1;
   const int found = InstallListDetail.FindGroup(name);
@@ -124,25 +139,6 @@ void SelectionLists::WalkPrereq(ListModel& view, int changed, bool isMain) {
   (isMain ? ix.mainVisit : ix.detailVisit)[static_cast<std::size_t>(changed)] = walk;
   std::vector<int> stack{changed};
   Spread(ix, view, isMain, view.Checked(changed), walk, stack);
-}
-
-void SelectionLists::ApplyPrereq(int target, int changed, ListModel& view) {
-  const bool isMain = &view == &InstallList;
-  if (!isMain && &view != &InstallListDetail) return;
-  if (!InRange(view, target) || !InRange(view, changed)) return;
-  const ListRow& t = view.Row(target);
-  const ListRow& c = view.Row(changed);
-  const bool state = c.Checked;
-  const bool links = state ? (!c.Prereq().empty() && t.Id() == c.Prereq()) : (!c.Id().empty() && t.Prereq() == c.Id());
-  if (!links) return;
-  IdIndex& ix = *index_;
-  const std::uint32_t walk = ix.NextWalk();
-  auto& visit = isMain ? ix.mainVisit : ix.detailVisit;
-  visit[static_cast<std::size_t>(changed)] = walk;
-  visit[static_cast<std::size_t>(target)] = walk;
-  view.SetChecked(target, state);
-  std::vector<int> stack{target};
-  Spread(ix, view, isMain, state, walk, stack);
 }
 
 // ---- The check handlers ----
@@ -212,7 +208,6 @@ void SelectionLists::InstallListDetailItemChecked(int row) {
 // ---- The check box "all", and a click on a row ----
 
 void SelectionLists::chk_allClick(bool checked) {
-  chkAllChecked_ = checked;
   for (int i = 0; i < InstallList.Count(); ++i) InstallList.SetChecked(i, checked);
 }
 

@@ -11,7 +11,8 @@
 // A prerequisite link is the "prereq" text of one row naming the "id" of others (exact
 // comparison). Checking a row checks what it needs, and so on down the chain; unchecking a row
 // unchecks every row that needs it, directly or indirectly. An empty "prereq" names nothing.
-// Each walk visits a row at most once, so cycles and self-references end.
+// Each walk visits a row at most once, so cycles and self-references end. The walks are Spread
+// and WalkPrereq in selection_rules.cpp.
 //
 // The rules find the rows a change concerns through an IdIndex (id_index.h) that follows both
 // views, so a check change costs time in proportion to the rows it affects.
@@ -33,8 +34,23 @@ class IdIndex;
 enum class ControlChange {
   InstallEnabled,   // InstallEnabled() changed
   PauseEnabled,     // PauseEnabled() changed
-  StopCountdown,    // the countdown must stop (CountdownTimer.Enabled false); sent on every handled change
+  StopCountdown,    // the countdown stops for good; sent on every handled change
   CaptionsChanged,  // ChkAllCaption/InstallCaption/PauseCaption changed
+};
+
+// One command of a package, as the loader lists it.
+struct CommandRow {
+  std::u16string Priority = u"50";
+  std::u16string Group;  // the group's header; empty: no group
+  std::u16string Id;
+  std::u16string PackageName;
+  std::u16string CommandName;  // the detail row's name; empty: the package's name
+  std::u16string Path;
+  std::u16string Param;
+  std::u16string Desc;
+  std::u16string Prereq;
+  std::u16string Debug = u"0";
+  bool Checked = true;  // the package's checked="1"
 };
 
 class SelectionLists {
@@ -65,14 +81,13 @@ public:
   // Index of the first row of view whose "Name" equals text without regard to case; -1 when
   // none, or when view is null.
   static int GetListItemIDX(const ListModel* view, const std::u16string& text);
+  // Adds one command's rows: its detail row (caption "priority;group;id", in the group of that
+  // header), then checks it as the package says, which runs the rules; then, unless the main view
+  // has a row of the package's name already, the package's main row, which takes the state the
+  // detail row has now. Returns the detail row's index.
+  int AddCommandRow(const CommandRow& command);
 
   // ---- The rules ----
-  // The prerequisite step for one target row of view after a change of row changed (indices of
-  // view; -1 or out of range: nothing happens). If target's id is changed's prereq and changed
-  // is checked, target is checked; else if target's prereq is changed's id and changed is
-  // unchecked, target is unchecked; then the same step runs for every row with the target as
-  // the changed row. Rows already handled within this call are not handled again.
-  void ApplyPrereq(int target, int changed, ListModel& view);
   // Handler of the main view's check changes (row -1: none; ignored then, and for a row with an
   // empty caption, and while the guard is closed).
   void InstallListItemChecked(int row);
@@ -80,7 +95,6 @@ public:
   void InstallListDetailItemChecked(int row);
   // The check box "all": every main row takes checked, in index order; each change runs the rules.
   void chk_allClick(bool checked);
-  bool ChkAllChecked() const { return chkAllChecked_; }
   // A click on a row of view with selected the selected row (-1: none). Returns the new text of
   // the log pane (the row's "desc", possibly empty) or nothing when no row is selected.
   static std::optional<std::u16string> InstallListClick(const ListModel& view, int selected);
@@ -111,7 +125,6 @@ private:
   std::unique_ptr<IdIndex> index_;  // ids and prereqs of both views, for the rules' look-ups
   bool installEnabled_ = false;
   bool pauseEnabled_ = false;
-  bool chkAllChecked_ = true;
   std::u16string chkAllCaption_;
   std::u16string installCaption_;
   std::u16string pauseCaption_;

@@ -5,7 +5,7 @@
 #include "sysinfo/errors.h"
 #include "sysinfo/number_text.h"
 
-void TimerFinish(TPauseTimer& timer, std::int16_t& seconds, const std::u16string& pauseText, CountdownWindow& window) {
+void CountdownTick(TPauseTimer& timer, std::int16_t& seconds, const std::u16string& pauseText, CountdownWindow& window) {
   window.SetPauseCaption(pauseText + u" (" + DecimalText(seconds) + u")");
   if (seconds == std::numeric_limits<std::int16_t>::min()) {
     // Already as low as it goes: one more step would wrap to the longest countdown there is.
@@ -17,7 +17,7 @@ void TimerFinish(TPauseTimer& timer, std::int16_t& seconds, const std::u16string
   timer.SetEnabled(false);
 }
 
-void btnPauseClick(TPauseTimer& timer) {
+void TogglePause(TPauseTimer& timer) {
   if (timer.Paused()) timer.Resume();
   else timer.Pause();
 }

@@ -20,7 +20,7 @@ public:
 // One tick (the timer's OnTimer handler): the caption becomes pauseText, " (", seconds, ")";
 // seconds goes down by one, and when it is then below 0 the run starts inside this tick and the
 // timer is disabled after it. seconds never wraps round to a positive count.
-void TimerFinish(TPauseTimer& timer, std::int16_t& seconds, const std::u16string& pauseText, CountdownWindow& window);
+void CountdownTick(TPauseTimer& timer, std::int16_t& seconds, const std::u16string& pauseText, CountdownWindow& window);
 
 // The pause button: resumes a paused timer, pauses any other. The caption stays as it is.
-void btnPauseClick(TPauseTimer& timer);
+void TogglePause(TPauseTimer& timer);

@@ -144,17 +144,14 @@ void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const R
       if (row.Debug == u"1") window.ShowCommandLine(step.CommandLine);
       step.StartedAt = platform.UtcFileTime();
       const std::uint32_t startTick = platform.TickCount();
-      const std::uint32_t exitCode = system.RunAndWait(command, row.Param, kShowNormal, kWaitHandlingMessages);
+      const std::uint32_t exitCode = system.RunAndWait(command, row.Param, kShowNormal);
       step.DurationMs = platform.TickCount() - startTick;
       step.ExitCode = exitCode;
       step.ResultText = GetResultText(exitCode, texts);
       window.BringToFront();
       log.AddLogText(step.ResultText + u"\r\n");
-    } catch (const KorvelError& e) {
-      step.ResultText = e.Kind() + u" error raised, with message : " + e.Message();
-      window.ShowError(kErrorCaption, step.ResultText);
     } catch (const std::exception& e) {
-      step.ResultText = u"Exception error raised, with message : " + FromUtf8(e.what());
+      step.ResultText = KindOf(e) + u" error raised, with message : " + MessageOf(e);
       window.ShowError(kErrorCaption, step.ResultText);
     }
     if (!Succeeded(step)) failed = true;
@@ -175,7 +172,7 @@ void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const R
     throw;
   }
   if (record.RestartPlanned) {
-    const std::uint32_t restart = system.RunAndWait(kShutdownProgram, u"-r -f -t 0", kShowHide, kWaitHandlingMessages);
+    const std::uint32_t restart = system.RunAndWait(kShutdownProgram, u"-r -f -t 0", kShowHide);
     if (restart != 0 && toldOfRestart) recorder->RestartNotStarted();
   }
   system.ProcessMessages();

@@ -6,6 +6,11 @@
 // three small interfaces, which the main window implements with its controls and with
 // RunAndWait, the log file and the message loop; the environment, the clock and whether the
 // application is ending it takes from the seam (platform.h).
+//
+// A row's command line is BuildCommand(path) + " " + param (below): a path with a blank is
+// quoted, and a ".msi" package goes to the Windows Installer as msiexec.exe /i "path" param.
+// msiexec.exe and shutdown.exe start from the system directory (SystemProgramOf below; the
+// start itself is installer/window/win32/run_and_wait_win32.cpp).
 #pragma once
 
 #include <cstdint>
@@ -104,9 +109,10 @@ public:
 class RunSystem {
 public:
   virtual ~RunSystem() = default;
-  // Starts command + " " + parameters and waits for it; see RunAndWait.
+  // Starts command + " " + parameters and waits for it; on Windows StartAndWait
+  // (installer/window/win32/run_and_wait_win32.h).
   virtual std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& parameters,
-                                   std::uint16_t showWindow, int waitMode) = 0;
+                                   std::uint16_t showWindow) = 0;
   // Writes the log file (WriteLogFile in log_file.h); may raise its file-creation error.
   virtual bool SaveLog(const std::u16string& fileName, const std::u16string& text) = 0;
   virtual void ProcessMessages() = 0;
@@ -116,7 +122,6 @@ public:
 
 inline constexpr std::uint16_t kShowHide = 0;        // SW_HIDE
 inline constexpr std::uint16_t kShowNormal = 1;      // SW_SHOWNORMAL
-inline constexpr int kWaitHandlingMessages = 0;
 
 // The whole run (the install button's click action). Rows that come once the application is
 // ending (Platform::ApplicationTerminating) are skipped. A recorder, when given, receives the

@@ -25,13 +25,13 @@ TfrmGUI* FormOf(HWND window) {
 HWND ControlOf(const TfrmGUI& form, FormControl control) {
   switch (control) {
     case FormControl::LeftPanel: return form.LeftPanel;
-    case FormControl::sSplitter1: return form.sSplitter1;
+    case FormControl::Splitter: return form.Splitter;
     case FormControl::Log: return form.Log;
-    case FormControl::sPageControl1: return form.sPageControl1;
+    case FormControl::PageTabs: return form.PageTabs;
     case FormControl::chk_all: return form.chk_all;
     case FormControl::btnInstall: return form.btnInstall;
     case FormControl::btnPause: return form.btnPause;
-    case FormControl::Ghost: return form.Ghost;
+    case FormControl::MeasureLabel: return form.MeasureLabel;
   }
   return nullptr;
 }
@@ -100,10 +100,10 @@ void TfrmGUI::Layout() {
     if (row.Control != FormControl::LeftPanel) continue;
     for (const DesignRect& child : kPanelLayout) {
       move(child.Control, PlaceInPanel(child, size, s));
-      if (child.Control != FormControl::sPageControl1) continue;
+      if (child.Control != FormControl::PageTabs) continue;
       RECT page;
-      GetClientRect(sPageControl1, &page);
-      TabCtrl_AdjustRect(sPageControl1, FALSE, &page);
+      GetClientRect(PageTabs, &page);
+      TabCtrl_AdjustRect(PageTabs, FALSE, &page);
       for (HWND view : {InstallList, InstallListDetail}) {
         MoveWindow(view, page.left, page.top, page.right - page.left, page.bottom - page.top, TRUE);
       }
@@ -128,7 +128,7 @@ void TfrmGUI::OnSplitterMouse(UINT message, int x) {
   switch (message) {
     case WM_LBUTTONDOWN:
       splitterGrab_ = x;
-      SetCapture(sSplitter1);
+      SetCapture(Splitter);
       break;
     case WM_MOUSEMOVE:
       if (splitterGrab_ >= 0) SetPanelWidth(panelWidth_ + x - splitterGrab_);

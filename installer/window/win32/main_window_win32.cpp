@@ -6,6 +6,7 @@
 
 #include "installer/texts/message_table.h"
 #include "installer/window/run/message_box.h"
+#include "installer/window/run/run_rows.h"
 #include "installer/window/win32/controls_win32.h"
 #include "installer/window/win32/main_window_layout_win32.h"
 #include "installer/window/win32/message_loop_win32.h"
@@ -16,8 +17,8 @@
 
 namespace {
 
-constexpr const wchar_t* kPanelClass = L"TsPanel";
-constexpr const wchar_t* kSplitterClass = L"TsSplitter";
+constexpr const wchar_t* kPanelClass = L"KorvelPanel";
+constexpr const wchar_t* kSplitterClass = L"KorvelSplitter";
 
 HFONT MakeFont(HWND window, int points, BYTE charset) {
   HDC dc = GetDC(window);
@@ -179,13 +180,13 @@ void TfrmGUI::CreateControls() {
   };
 
   LeftPanel = make(WS_EX_CONTROLPARENT, kPanelClass, L"", WS_VISIBLE | WS_CLIPCHILDREN, window_, 0);
-  sPageControl1 = make(0, WC_TABCONTROLW, L"", WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, LeftPanel, kIdPageControl);
+  PageTabs = make(0, WC_TABCONTROLW, L"", WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, LeftPanel, kIdPageTabs);
   const wchar_t* pages[] = {L"Installation", L"Detailliert"};
   for (int i = 0; i < 2; ++i) {
     TCITEMW item{};
     item.mask = TCIF_TEXT;
     item.pszText = const_cast<wchar_t*>(pages[i]);
-    TabCtrl_InsertItem(sPageControl1, i, &item);
+    TabCtrl_InsertItem(PageTabs, i, &item);
   }
   const DWORD listStyle = WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
   InstallList = make(WS_EX_CLIENTEDGE, WC_LISTVIEWW, L"", listStyle, LeftPanel, kIdInstallList);
@@ -197,14 +198,14 @@ void TfrmGUI::CreateControls() {
                     WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, LeftPanel, kIdBtnInstall);
   btnPause = make(0, WC_BUTTONW, W(WindowText(Lists.PauseCaption())),
                   WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, LeftPanel, kIdBtnPause);
-  Ghost = make(0, WC_STATICW, L"Ghost", SS_LEFT, LeftPanel, kIdGhost);
-  sSplitter1 = make(0, kSplitterClass, L"", WS_VISIBLE, window_, 0);
+  MeasureLabel = make(0, WC_STATICW, L"", SS_LEFT, LeftPanel, kIdMeasureLabel);
+  Splitter = make(0, kSplitterClass, L"", WS_VISIBLE, window_, 0);
   Log = make(WS_EX_CLIENTEDGE, RichEditClass(), L"",
              WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_NOHIDESEL, window_,
              kIdLog);
   SendMessageW(Log, WM_SETFONT, reinterpret_cast<WPARAM>(logFont_), FALSE);
   // The tab control lies under the views it frames; chk_all sits on top of its tab row.
-  SetWindowPos(sPageControl1, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(PageTabs, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SetWindowPos(chk_all, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   mainMirror_ = std::make_unique<ListViewMirror>(InstallList, Lists.InstallList, kMainViewColumns, ScaleDesign);
@@ -229,8 +230,8 @@ LRESULT TfrmGUI::OnNotify(const NMHDR& header) {
     else if (header.code == NM_CLICK) InstallListClick(header.hwndFrom);
     return 0;
   }
-  if (header.hwndFrom == sPageControl1 && header.code == TCN_SELCHANGE) {
-    ShowPage(TabCtrl_GetCurSel(sPageControl1));
+  if (header.hwndFrom == PageTabs && header.code == TCN_SELCHANGE) {
+    ShowPage(TabCtrl_GetCurSel(PageTabs));
     return 0;
   }
   if (header.code == HDN_ITEMCHANGINGW) {
@@ -291,13 +292,13 @@ void TfrmGUI::btnInstallClick() {
 }
 
 void TfrmGUI::btnPauseClick() {
-  if (env_.Countdown) ::btnPauseClick(*env_.Countdown);
+  if (env_.Countdown) TogglePause(*env_.Countdown);
 }
 
 void TfrmGUI::TimerFinish() {
   if (env_.Countdown && env_.CountdownSeconds) {
     const std::u16string pause = Message(u"msg_pause", TMessageTable::DefaultText(MessageKey::Pause));
-    ::TimerFinish(*env_.Countdown, *env_.CountdownSeconds, pause, *this);
+    CountdownTick(*env_.Countdown, *env_.CountdownSeconds, pause, *this);
   }
 }
 
@@ -341,18 +342,9 @@ void TfrmGUI::SetPauseCaption(const std::u16string& caption) { SetWindowTextW(bt
 
 int TfrmGUI::RowCount() { return Lists.InstallListDetail.Count(); }
 
-RunRow TfrmGUI::Row(int index) {
-  const ListRow& row = Lists.InstallListDetail.Row(index);
-  return RunRow{row.Checked, row.Group, row.Name(), row.Path(), row.Param(), row.Debug(), row.Id()};
-}
+RunRow TfrmGUI::Row(int index) { return RunRowOf(Lists.InstallListDetail.Row(index)); }
 
-std::u16string TfrmGUI::GroupHeader(int group) {
-  if (group < 0 || group >= Lists.InstallListDetail.GroupCount()) {
-    throw KorvelError(u"EListError",
-                      u"Listenindex überschreitet das Maximum (" + DecimalText(group) + u")");
-  }
-  return Lists.InstallListDetail.GroupHeader(group);
-}
+std::u16string TfrmGUI::GroupHeader(int group) { return RunGroupHeader(Lists.InstallListDetail, group); }
 
 void TfrmGUI::DisableControls() { SetControlsEnabled(LeftPanel, false); }
 
@@ -381,12 +373,12 @@ void TfrmGUI::ShowProgress(int done, int total, bool failed) {
 // Measured as the log pane will show it.
 int TfrmGUI::MeasureText(const std::u16string& text) {
   const std::u16string shown = WindowText(text);
-  HDC dc = GetDC(Ghost);
+  HDC dc = GetDC(MeasureLabel);
   if (!dc) return 0;
   HGDIOBJ old = SelectObject(dc, font_);
   SIZE size{};
   GetTextExtentPoint32W(dc, W(shown), static_cast<int>(shown.size()), &size);
   SelectObject(dc, old);
-  ReleaseDC(Ghost, dc);
+  ReleaseDC(MeasureLabel, dc);
   return size.cx;
 }

@@ -1,10 +1,10 @@
 // frmGUI: the main window. Standard Win32 controls (common controls 6) that mirror the selection
 // lists of the model and hold no rules of their own:
 //
-//   LeftPanel (left, 370 wide, minimum 370)      sSplitter1 (8)   Log (read-only rich edit)
-//     sPageControl1 with the pages "Installation" (InstallList) and "Detailliert"
+//   LeftPanel (left, 370 wide, minimum 370)      Splitter (8)   Log (read-only rich edit)
+//     PageTabs with the pages "Installation" (InstallList) and "Detailliert"
 //     (InstallListDetail); chk_all over the tab row; btnInstall and btnPause at the bottom;
-//     the invisible label Ghost that the installation run measures text with.
+//     the invisible label MeasureLabel that the installation run measures text with.
 //
 // Positions are design pixels at 96 dpi, scaled to the screen's resolution: every control's
 // rectangle is a row of the layout table (main_window_layout.h), and the members that lay the
@@ -50,13 +50,13 @@ struct GuiEnvironment {
 
 // Control identifiers (WM_COMMAND / WM_NOTIFY).
 enum ControlId : int {
-  kIdPageControl = 101,
+  kIdPageTabs = 101,
   kIdInstallList = 102,
   kIdInstallListDetail = 103,
   kIdChkAll = 104,
   kIdBtnInstall = 105,
   kIdBtnPause = 106,
-  kIdGhost = 107,
+  kIdMeasureLabel = 107,
   kIdLog = 108,
 };
 
@@ -82,8 +82,8 @@ public:
   SelectionLists Lists;  // the model of InstallList and InstallListDetail
 
   // The controls; the log pane's control Log comes with RichEditLogPane.
-  HWND LeftPanel = nullptr, sPageControl1 = nullptr, InstallList = nullptr, InstallListDetail = nullptr,
-       chk_all = nullptr, btnInstall = nullptr, btnPause = nullptr, Ghost = nullptr, sSplitter1 = nullptr;
+  HWND LeftPanel = nullptr, PageTabs = nullptr, InstallList = nullptr, InstallListDetail = nullptr,
+       chk_all = nullptr, btnInstall = nullptr, btnPause = nullptr, MeasureLabel = nullptr, Splitter = nullptr;
 
   // ---- Handlers ----
   void chk_allClick();

@@ -5,8 +5,6 @@
 #include "sysinfo/errors.h"
 #include "sysinfo/platform.h"
 
-bool ApplicationTerminating() { return Platform::Current().ApplicationTerminating(); }
-
 namespace {
 
 // Hands one message to its window; WM_QUIT instead marks the application as ending.
@@ -30,13 +28,11 @@ void HandleMessage() {
   }
 }
 
-void ProcessMessages() {
+void HandleWaitingMessages() {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) Dispatch(message);
 }
 
 void ReportException(const std::exception& error) {
-  const KorvelError* korvel = dynamic_cast<const KorvelError*>(&error);
-  const std::u16string text = korvel ? korvel->Message() : FromUtf8(error.what());
-  Platform::Current().ShowMessage(0, text, u"Fehler", MB_OK | MB_ICONERROR);
+  Platform::Current().ShowMessage(0, MessageOf(error), u"Fehler", MB_OK | MB_ICONERROR);
 }

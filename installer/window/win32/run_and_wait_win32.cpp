@@ -46,8 +46,7 @@ void TShellThread::Execute() {
   if (WaiterThreadID) PostThreadMessageW(WaiterThreadID, WM_NULL, 0, 0);
 }
 
-std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& parameters, std::uint16_t showWindow,
-                         int waitMode) {
+std::uint32_t StartAndWait(const std::u16string& command, const std::u16string& parameters, std::uint16_t showWindow) {
   const std::u16string line = command + u" " + parameters;
   // The system would start what comes before the NUL, with other parameters or another program.
   if (HoldsNul(line)) return ResultFromSystemError(ERROR_INVALID_PARAMETER);
@@ -75,16 +74,10 @@ std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& pa
   watcher->WaiterThreadID = GetCurrentThreadId();
   watcher->Start();
 
-  if (waitMode == 0) {
-    for (;;) {
-      if (ApplicationTerminating()) return 0;
-      HandleMessage();
-      if (ApplicationTerminating() || watcher->ProcessEnded) break;
-    }
-  } else {
-    do {
-      Sleep(10);
-    } while (!watcher->ProcessEnded);
+  for (;;) {
+    if (Platform::Current().ApplicationTerminating()) return 0;
+    HandleMessage();
+    if (Platform::Current().ApplicationTerminating() || watcher->ProcessEnded) break;
   }
   watcher.reset();
 

@@ -1,4 +1,4 @@
-// Starting a program and waiting for it while the window stays responsive: RunAndWait and its
+// Starting a program and waiting for it while the window stays responsive: StartAndWait and its
 // watcher thread TShellThread, the only place where Korvel uses a second thread. The program
 // is started through the seam (Platform::StartProcess).
 #pragma once
@@ -46,11 +46,10 @@ private:
 // show-window value, a new process group and below-normal priority, and waits until it ends.
 // A command that begins with a system program's bare name (SystemProgramOf) starts that program
 // from the system directory; the command line stays as it is.
-// waitMode 0 handles window messages meanwhile and looks at ApplicationTerminating; any other
-// value polls every 10 ms and handles nothing. Returns the exit code, unchanged. A command
+// Window messages are handled meanwhile, and Platform::ApplicationTerminating is looked at
+// between them. Returns the exit code, unchanged. A command
 // that cannot be started gives its system error as a result code (0x8007xxxx, see
 // ResultFromSystemError), never 0; a command line that holds a NUL is not started and gives
 // the result of ERROR_INVALID_PARAMETER (0x80070057). A wait that begins while the application is terminating
 // returns 0 once the program has ended.
-std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& parameters, std::uint16_t showWindow,
-                         int waitMode);
+std::uint32_t StartAndWait(const std::u16string& command, const std::u16string& parameters, std::uint16_t showWindow);

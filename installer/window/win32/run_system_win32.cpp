@@ -9,12 +9,12 @@
 void TerminateApplication() { PostQuitMessage(0); }
 
 std::uint32_t Win32RunSystem::RunAndWait(const std::u16string& command, const std::u16string& parameters,
-                                         std::uint16_t showWindow, int waitMode) {
-  return ::RunAndWait(command, parameters, showWindow, waitMode);
+                                         std::uint16_t showWindow) {
+  return StartAndWait(command, parameters, showWindow);
 }
 
 bool Win32RunSystem::SaveLog(const std::u16string& fileName, const std::u16string& text) {
   return WriteLogFile(fileName, text);
 }
 
-void Win32RunSystem::ProcessMessages() { ::ProcessMessages(); }
+void Win32RunSystem::ProcessMessages() { HandleWaitingMessages(); }

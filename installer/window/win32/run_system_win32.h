@@ -12,8 +12,8 @@ void TerminateApplication();
 
 class Win32RunSystem : public RunSystem {
 public:
-  std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& parameters, std::uint16_t showWindow,
-                           int waitMode) override;
+  std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& parameters,
+                           std::uint16_t showWindow) override;
   bool SaveLog(const std::u16string& fileName, const std::u16string& text) override;
   void ProcessMessages() override;
   void Terminate() override { TerminateApplication(); }

@@ -2,6 +2,7 @@
 
 #include "sysinfo/errors.h"
 #include "sysinfo/paths.h"
+#include "sysinfo/platform.h"
 #include "sysinfo/win32/tests/win32_test_files.h"
 
 namespace {
@@ -66,13 +67,13 @@ TEST(EnvironmentOnWindows, ProgramW6432NamesTheNativeFolder) {
 #ifdef _WIN64
   // Not WOW64, so the package loader leaves "%programfiles%" alone, and it already names the
   // native folder, the one a 32-bit build reaches through "%programw6432%".
-  EXPECT_FALSE(IsWow64());
+  EXPECT_FALSE(Platform::Current().IsWow64());
   EXPECT_EQ(ToUtf8(ExpandEnvironment(u"%programfiles%")), ToUtf8(native));
   EXPECT_EQ(ToUtf8(ExpandEnvironment(u"%commonprogramfiles%")), ToUtf8(ExpandEnvironment(u"%CommonProgramW6432%")));
 #else
   // The 32-bit build on 64-bit Windows: "%programfiles%" names the 32-bit folder, which is why the
   // package loader rewrites it to "%programw6432%".
-  EXPECT_TRUE(IsWow64());
+  EXPECT_TRUE(Platform::Current().IsWow64());
   EXPECT_NE(ToUtf8(ExpandEnvironment(u"%programfiles%")), ToUtf8(native));
   EXPECT_NE(ToUtf8(ExpandEnvironment(u"%commonprogramfiles%")), ToUtf8(ExpandEnvironment(u"%CommonProgramW6432%")));
 #endif

@@ -6,6 +6,7 @@
 
 #include "sysinfo/errors.h"
 #include "sysinfo/os_info.h"
+#include "sysinfo/platform.h"
 #include "sysinfo/startup_steps.h"
 
 namespace {
@@ -22,7 +23,7 @@ TEST(SystemIdentificationOnWindows, GivesTheReferenceVersionOfTheReportedRelease
   // Every test prefix is a 64-bit system; the 32-bit build runs there as a WOW64 process and
   // still names the native architecture.
   EXPECT_EQ(ToUtf8(CurrentOS().ArchName()), "x64");
-  EXPECT_EQ(IsWow64(), sizeof(void*) == 4);
+  EXPECT_EQ(Platform::Current().IsWow64(), sizeof(void*) == 4);
   if (const char* language = std::getenv("KORVEL_EXPECT_LANGUAGE")) {
     EXPECT_EQ(UserLanguage().LanguageID, std::atoi(language));
   }

@@ -76,12 +76,9 @@ protected:
     load.MessageText = Message;
     load.FindPackageFiles = [this](const std::u16string&) { return files; };
     load.LoadPackage = [this](const std::u16string& path, SelectionLists& lists) {
-      const int group = lists.GetGroupID(u"Werkzeuge");
       const bool checked = path.find(u"checked") != std::u16string::npos;
       const std::u16string id = path.substr(0, path.find(u'.'));
-      const std::array<std::u16string, kSubItemCount> items{u"Paket " + id, id, u"C:\\x.exe", u"", u"", u"", u"0"};
-      lists.InstallListDetail.SetChecked(lists.InstallListDetail.AddRow(u"50;Werkzeuge;" + id, group, items), checked);
-      lists.InstallList.SetChecked(lists.InstallList.AddRow(u"50;Werkzeuge;" + id, group, items), checked);
+      lists.AddCommandRow({u"50", u"Werkzeuge", id, u"Paket " + id, u"", u"C:\\x.exe", u"", u"", u"", u"0", checked});
     };
   }
   void TearDown() override {

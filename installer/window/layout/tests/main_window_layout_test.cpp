@@ -51,25 +51,25 @@ TEST(MainWindowLayout, PlacesEveryControlByItsDesignRectangleAnchorsAndThePanels
   const Placement rows[] = {
       // 96 dpi, the window enlarged and the splitter dragged 100 pixels to the right.
       {"panel", 96, {980, 700, 470}, C::LeftPanel, {0, 0, 470, 700}},
-      {"splitter on the panel's edge", 96, {980, 700, 470}, C::sSplitter1, {470, 0, 8, 700}},
+      {"splitter on the panel's edge", 96, {980, 700, 470}, C::Splitter, {470, 0, 8, 700}},
       {"log behind the splitter, to the right edge", 96, {980, 700, 470}, C::Log, {478, 0, 502, 700}},
-      {"page control keeps its distance to all four edges", 96, {980, 700, 470}, C::sPageControl1, {0, 0, 468, 639}},
+      {"page control keeps its distance to all four edges", 96, {980, 700, 470}, C::PageTabs, {0, 0, 468, 639}},
       {"chk_all stays over the tab row", 96, {980, 700, 470}, C::chk_all, {246, 2, 45, 20}},
       {"install button keeps its distance to the bottom", 96, {980, 700, 470}, C::btnInstall, {30, 654, 131, 28}},
       {"pause button keeps its distance to the bottom", 96, {980, 700, 470}, C::btnPause, {198, 654, 131, 28}},
-      {"Ghost stays", 96, {980, 700, 470}, C::Ghost, {151, 6, 40, 15}},
+      {"the measuring label stays", 96, {980, 700, 470}, C::MeasureLabel, {151, 6, 40, 15}},
       {"log no narrower than nothing", 96, {300, 426, 370}, C::Log, {378, 0, 0, 426}},
       // 120 dpi: every design number scaled by 1.25, halves rounded up.
       {"panel at 120 dpi", 120, {1000, 800, 463}, C::LeftPanel, {0, 0, 463, 800}},
-      {"splitter at 120 dpi", 120, {1000, 800, 463}, C::sSplitter1, {463, 0, 10, 800}},
+      {"splitter at 120 dpi", 120, {1000, 800, 463}, C::Splitter, {463, 0, 10, 800}},
       {"log at 120 dpi", 120, {1000, 800, 463}, C::Log, {473, 0, 527, 800}},
       // Height 800 - (533 - 456); the scaled distance of 61, 76, would make it 724.
-      {"page control at 120 dpi", 120, {1000, 800, 463}, C::sPageControl1, {0, 0, 460, 723}},
+      {"page control at 120 dpi", 120, {1000, 800, 463}, C::PageTabs, {0, 0, 460, 723}},
       {"chk_all at 120 dpi", 120, {1000, 800, 463}, C::chk_all, {308, 3, 56, 25}},
       // 800 - (533 - 475)
       {"install button at 120 dpi", 120, {1000, 800, 463}, C::btnInstall, {38, 742, 164, 35}},
       {"pause button at 120 dpi", 120, {1000, 800, 463}, C::btnPause, {248, 742, 164, 35}},
-      {"Ghost at 120 dpi", 120, {1000, 800, 463}, C::Ghost, {189, 8, 50, 19}},
+      {"the measuring label at 120 dpi", 120, {1000, 800, 463}, C::MeasureLabel, {189, 8, 50, 19}},
       {"log no narrower than nothing at 120 dpi", 120, {400, 800, 463}, C::Log, {473, 0, 0, 800}},
   };
   for (const Placement& row : rows) {

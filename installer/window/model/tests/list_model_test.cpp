@@ -102,6 +102,11 @@ TEST_F(ListModelTest, GroupsAreNumberedByPositionAndFoundByExactHeader) {
   EXPECT_THROW(view.GroupHeader(-1), std::out_of_range);
   EXPECT_THROW(view.GroupHeader(2), std::out_of_range);
   EXPECT_THROW(view.SetGroupHeader(5, u"x"), std::out_of_range);
+  // Rows without a group, and numbers past the end, have an empty header.
+  EXPECT_EQ(view.HeaderOf(0), u"Laufzeit");
+  EXPECT_EQ(view.HeaderOf(1), u"Tools");
+  EXPECT_EQ(view.HeaderOf(-1), u"");
+  EXPECT_EQ(view.HeaderOf(2), u"");
 }
 
 TEST_F(ListModelTest, RefusesRowIndicesOutOfRange) {

@@ -21,21 +21,11 @@ struct Package {
   std::u16string desc = u"";
 };
 
-// Adds a package's rows the way the package loader does: each detail row is added and then
-// checked (which runs the rules), and the package's main row, unless a row of that name exists,
-// takes the state of the detail row just added.
+// Adds a package's rows the way the package loader does, one command after the other.
 void AddPackage(SelectionLists& lists, const Package& p) {
-  const int group = lists.GetGroupID(p.group);
-  const std::u16string caption = u"50;" + p.group + u";" + p.id;
   for (int c = 0; c < p.commands; ++c) {
-    const std::array<std::u16string, kSubItemCount> items{p.name + u" #" + std::u16string(1, char16_t(u'1' + c)), p.id, u"c:\\x.exe",
-                                                          u"", p.desc, p.prereq, u"0"};
-    const int d = lists.InstallListDetail.AddRow(caption, group, items);
-    lists.InstallListDetail.SetChecked(d, p.checked);
-    if (SelectionLists::GetListItemIDX(&lists.InstallList, p.name) == -1) {
-      const int m = lists.InstallList.AddRow(caption, group, {p.name, p.id, u"c:\\x.exe", u"", p.desc, p.prereq, u"0"});
-      lists.InstallList.SetChecked(m, lists.InstallListDetail.Checked(d));
-    }
+    lists.AddCommandRow({u"50", p.group, p.id, p.name, p.name + u" #" + std::u16string(1, char16_t(u'1' + c)),
+                         u"c:\\x.exe", u"", p.desc, p.prereq, u"0", p.checked});
   }
 }
 
@@ -162,7 +152,6 @@ TEST_F(SelectionRulesTest, ChkAllOffAndOnMovesEveryRowThatSharesAnId) {
   lists.chk_allClick(false);
   EXPECT_EQ(Marks(lists.InstallList), u"...");
   EXPECT_EQ(Marks(lists.InstallListDetail), u"....");
-  EXPECT_FALSE(lists.ChkAllChecked());
   lists.chk_allClick(true);
   EXPECT_EQ(Marks(lists.InstallList), u"xxx");
   EXPECT_EQ(Marks(lists.InstallListDetail), u"xxxx");
@@ -244,19 +233,6 @@ TEST_F(SelectionRulesTest, TheGuardReopensWhenAnObserverFails) {
   lists.InstallList.SetChecked(0, true);
   lists.InstallList.SetChecked(0, false);
   EXPECT_TRUE(DetailUnchecked(u"b"));
-}
-
-TEST_F(SelectionRulesTest, ApplyPrereqGivesOneTargetItsStateAndFollowsFromIt) {
-  Load({{u"a", u"A", u"", false}, {u"b", u"B", u"a", false}, {u"c", u"C", u"b", false}});
-  lists.CheckEventsEnabled = false;  // as inside a handler
-  lists.InstallList.SetChecked(2, true);  // c
-  lists.ApplyPrereq(0, 2, lists.InstallList);  // a is not c's prereq: nothing
-  EXPECT_EQ(Marks(lists.InstallList), u"..x");
-  lists.ApplyPrereq(1, 2, lists.InstallList);  // b is: checked, and from b on a as well
-  EXPECT_EQ(Marks(lists.InstallList), u"xxx");
-  lists.ApplyPrereq(-1, 2, lists.InstallList);
-  lists.ApplyPrereq(1, 7, lists.InstallList);
-  EXPECT_EQ(Marks(lists.InstallList), u"xxx");
 }
 
 TEST_F(SelectionRulesTest, RowsAddedAfterSortingTakeTheirPlaceAndFollowTheRules) {

@@ -80,10 +80,10 @@ public:
   std::u16string PlainText() override { return Log; }
 
   // RunSystem
-  std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& parameters, std::uint16_t showWindow,
-                           int waitMode) override {
+  std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& parameters,
+                           std::uint16_t showWindow) override {
     Started.push_back(command + u"|" + parameters + u"|" + FromUtf8(std::to_string(showWindow)));
-    Events.push_back("run " + ToUtf8(command) + " mode " + std::to_string(waitMode));
+    Events.push_back("run " + ToUtf8(command));
     Machine.Tick += MillisecondsPerCommand;
     if (!TerminateDuring.empty() && command.find(TerminateDuring) != std::u16string::npos) {
       Machine.MarkApplicationTerminating();
@@ -168,7 +168,7 @@ TEST(InstallRun, DisablesStopsClearsThenRunsSavesAndEnds) {
   run.Rows = {Checked(0, u"One", u"C:\\one.exe")};
   run.Log = u"description of the clicked row";
   RunInstallation(run, run, run, RunTexts{});
-  const std::vector<std::string> expected = {"disable", "stop countdown", "clear", "front", "run C:\\one.exe mode 0",
+  const std::vector<std::string> expected = {"disable", "stop countdown", "clear", "front", "run C:\\one.exe",
                                              "front", "save C:\\ZebLog.txt",
                                              "process messages", "sleep 2000", "terminate"};
   EXPECT_EQ(run.Events, expected);
@@ -183,7 +183,7 @@ TEST(InstallRun, RestartsHiddenAfterSavingWhenAskedTo) {
   EXPECT_EQ(run.Started[0], u"shutdown.exe|-r -f -t 0|0");
   const std::vector<std::string> tail(run.Events.end() - 5, run.Events.end());
   const std::vector<std::string> expected = {"save C:\\ZebLog.txt",
-                                             "run shutdown.exe mode 0", "process messages", "sleep 2000", "terminate"};
+                                             "run shutdown.exe", "process messages", "sleep 2000", "terminate"};
   EXPECT_EQ(tail, expected);
 }
 

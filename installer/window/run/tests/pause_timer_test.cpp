@@ -147,7 +147,7 @@ TEST_F(PauseTimerTest, EnabledDirectlyAfterAPauseRunsWhileStillPaused) {
   EXPECT_TRUE(state.Armed);
   EXPECT_EQ(state.Period, 1000u);
   // Resume on an enabled timer does nothing, so the pause button cannot pause it any more.
-  btnPauseClick(*timer);
+  TogglePause(*timer);
   EXPECT_TRUE(timer->Enabled());
   EXPECT_TRUE(timer->Paused());
 }
@@ -202,7 +202,7 @@ TEST_F(PauseTimerTest, CountdownShowsEachSecondAndStartsTheRunAfterShowingZero) 
     std::int16_t seconds = row.start;
     FakeCountdownWindow window;
     timer->SetEnabled(true);
-    timer->SetOnTimer([&](TPauseTimer& sender) { TimerFinish(sender, seconds, u"Pause", window); });
+    timer->SetOnTimer([&](TPauseTimer& sender) { CountdownTick(sender, seconds, u"Pause", window); });
     int ticks = 0;
     while (window.Runs == 0 && ticks < 100) {
       FireNext();
@@ -221,10 +221,10 @@ TEST_F(PauseTimerTest, CountdownShowsEachSecondAndStartsTheRunAfterShowingZero) 
 TEST_F(PauseTimerTest, PauseButtonPausesThenResumes) {
   CountTicks();
   state.Now += 400;
-  btnPauseClick(*timer);
+  TogglePause(*timer);
   EXPECT_TRUE(timer->Paused());
   EXPECT_FALSE(state.Armed);
-  btnPauseClick(*timer);
+  TogglePause(*timer);
   EXPECT_FALSE(timer->Paused());
   EXPECT_TRUE(state.Armed);
   EXPECT_EQ(state.Period, 600u);

@@ -39,6 +39,9 @@ const Package kPackages[] = {
 };
 enum MainRow { kRuntime = 0, kTools = 1, kViewer = 2 };
 
+// Unlike the loader (SelectionLists::AddCommandRow), a package's detail rows come before its
+// main row, which takes the package's own state and is added for every package: the window's
+// starting marks are set by the table, whatever the rules make of them row by row.
 void LoadTestPackage(const std::u16string& path, SelectionLists& lists) {
   for (const Package& p : kPackages) {
     if (path != p.Id) continue;
@@ -62,7 +65,7 @@ public:
   std::vector<std::u16string> Started;
   std::u16string SavedText;
   bool Terminated = false;
-  std::uint32_t RunAndWait(const std::u16string& command, const std::u16string&, std::uint16_t, int) override {
+  std::uint32_t RunAndWait(const std::u16string& command, const std::u16string&, std::uint16_t) override {
     Started.push_back(command);
     return 0;
   }
@@ -182,7 +185,7 @@ protected:
     ClickAt(view, p);
   }
   void ShowDetailPage() {
-    TabCtrl_SetCurFocus(form->sPageControl1, 1);
+    TabCtrl_SetCurFocus(form->PageTabs, 1);
     Pump(30);
   }
   // Check marks of a view's control, as text: "1" checked, "0" not.
@@ -400,9 +403,9 @@ TEST_F(MainWindowTest, TheSplitterMovesThePanelEdgeButNotBelowItsMinimum) {
   ASSERT_EQ(client.bottom, 700);
   ASSERT_EQ(form->PanelWidth(), 370);
   auto drag = [&](int dx) {
-    SendMessageW(form->sSplitter1, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 10));
-    SendMessageW(form->sSplitter1, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(2 + dx), 10));
-    SendMessageW(form->sSplitter1, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(2 + dx), 10));
+    SendMessageW(form->Splitter, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 10));
+    SendMessageW(form->Splitter, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(static_cast<WORD>(2 + dx), 10));
+    SendMessageW(form->Splitter, WM_LBUTTONUP, 0, MAKELPARAM(static_cast<WORD>(2 + dx), 10));
   };
   drag(100);
   EXPECT_EQ(form->PanelWidth(), 470);
@@ -426,7 +429,7 @@ TEST_F(MainWindowTest, ButtonsKeepTheirDistanceToTheBottomWhenTheWindowGrows) {
   EXPECT_EQ(button.top, 600 - 46);
   EXPECT_EQ(button.bottom - button.top, 28);
   RECT pages;
-  GetWindowRect(form->sPageControl1, &pages);
+  GetWindowRect(form->PageTabs, &pages);
   EXPECT_EQ(pages.bottom - pages.top, 600 - 61);
 }
 

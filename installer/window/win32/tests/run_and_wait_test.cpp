@@ -68,13 +68,9 @@ protected:
   std::u16string Helper() { return BuildCommand(U16(HelperPath())); }
 };
 
-TEST_F(RecordedRun, ExitCodesComeBackUnchangedInBothWaitingModes) {
-  const std::uint32_t codes[] = {0, 18, 3010, 1603, 0xC0000005u};
-  for (const int mode : {0, 1}) {
-    for (const std::uint32_t code : codes) {
-      EXPECT_EQ(RunAndWait(Helper(), FromUtf8(std::to_string(code)), kShowNormal, mode), code)
-          << "exit code " << code << ", mode " << mode;
-    }
+TEST_F(RecordedRun, ExitCodesComeBackUnchanged) {
+  for (const std::uint32_t code : {0u, 18u, 3010u, 1603u, 0xC0000005u}) {
+    EXPECT_EQ(StartAndWait(Helper(), FromUtf8(std::to_string(code)), kShowNormal), code) << "exit code " << code;
   }
 }
 
@@ -116,7 +112,7 @@ TEST_F(RecordedRun, TheCommandLineIsCommandBlankParametersEvenWhenTheyAreEmpty) 
   } rows[] = {{u"", u" "}, {u"3010 0", u" 3010 0"}, {u"/q  /norestart", u" /q  /norestart"}};
   for (const auto& row : rows) {
     DeleteFileW(record.c_str());
-    RunAndWait(Helper(), row.parameters, kShowNormal, 0);
+    StartAndWait(Helper(), row.parameters, kShowNormal);
     const auto lines = Recorded();
     ASSERT_FALSE(lines.empty()) << "parameters \"" << ToUtf8(row.parameters) << "\"";
     EXPECT_EQ(lines[0], ToUtf8(Helper() + row.expected)) << "parameters \"" << ToUtf8(row.parameters) << "\"";
@@ -124,7 +120,7 @@ TEST_F(RecordedRun, TheCommandLineIsCommandBlankParametersEvenWhenTheyAreEmpty) 
 }
 
 TEST_F(RecordedRun, ProgramsStartInANewProcessGroupAtBelowNormalPriority) {
-  EXPECT_EQ(RunAndWait(Helper(), u"7", kShowHide, 0), 7u);
+  EXPECT_EQ(StartAndWait(Helper(), u"7", kShowHide), 7u);
   ASSERT_EQ(platform.Starts.size(), 1u);
   EXPECT_EQ(platform.Starts[0].CreationFlags, 0x4200u);
   EXPECT_EQ(platform.Starts[0].ShowWindow, 0);
@@ -167,7 +163,7 @@ TEST_F(RecordedRun, APathWithBlanksRunsQuoted) {
   CreateDirectoryW(folder.c_str(), nullptr);
   const std::wstring copy = folder + L"exit with.exe";
   ASSERT_TRUE(CopyFileW(HelperPath().c_str(), copy.c_str(), FALSE));
-  EXPECT_EQ(RunAndWait(BuildCommand(U16(copy)), u"5", kShowNormal, 0), 5u);
+  EXPECT_EQ(StartAndWait(BuildCommand(U16(copy)), u"5", kShowNormal), 5u);
   const auto lines = Recorded();
   ASSERT_FALSE(lines.empty());
   std::u16string expected = u"\"";
@@ -195,7 +191,7 @@ TEST_F(RecordedRun, SystemProgramsStartFromTheSystemDirectoryWithTheirCommandLin
   };
   for (const auto& row : rows) {
     platform.Starts.clear();
-    EXPECT_EQ(RunAndWait(row.command, row.parameters, kShowHide, 0), 0x80070002u);
+    EXPECT_EQ(StartAndWait(row.command, row.parameters, kShowHide), 0x80070002u);
     ASSERT_EQ(platform.Starts.size(), 1u) << ToUtf8(row.command);
     EXPECT_EQ(ToUtf8(platform.Starts[0].ApplicationName), ToUtf8(U16(row.application))) << ToUtf8(row.command);
     EXPECT_EQ(ToUtf8(platform.Starts[0].CommandLine), ToUtf8(row.command + u" " + row.parameters));
@@ -204,9 +200,8 @@ TEST_F(RecordedRun, SystemProgramsStartFromTheSystemDirectoryWithTheirCommandLin
 
 TEST_F(RecordedRun, AProgramThatCannotStartIsAFailureWithItsSystemError) {
   const std::u16string missing = U16(scratch.Path()) + u"no-such-setup.exe";
-  EXPECT_EQ(RunAndWait(missing, u"", kShowNormal, 0), 0x80070002u);
-  EXPECT_EQ(RunAndWait(missing, u"", kShowNormal, 1), 0x80070002u);
-  EXPECT_EQ(ToUtf8(GetResultText(RunAndWait(missing, u"", kShowNormal, 0), RunTexts{})),
+  EXPECT_EQ(StartAndWait(missing, u"", kShowNormal), 0x80070002u);
+  EXPECT_EQ(ToUtf8(GetResultText(StartAndWait(missing, u"", kShowNormal), RunTexts{})),
             "Fehlgeschlagen. Fehlercode: 2147942402 (0x80070002)");
 }
 
@@ -218,22 +213,19 @@ TEST_F(RecordedRun, ACommandLineWithANulIsNotStarted) {
                                                             {Helper() + nul + u"x", u"0"}};
   for (const auto& [command, parameters] : rows) {
     DeleteFileW(record.c_str());
-    EXPECT_EQ(RunAndWait(command, parameters, kShowNormal, 0), 0x80070057u);
+    EXPECT_EQ(StartAndWait(command, parameters, kShowNormal), 0x80070057u);
     EXPECT_EQ(GetFileAttributesW(record.c_str()), INVALID_FILE_ATTRIBUTES) << "the helper ran";
   }
   EXPECT_TRUE(platform.Starts.empty()) << "a start was asked for";
 }
 
-TEST_F(RecordedRun, WindowTimersFireWhileWaitingWithMessagesButNotWhilePolling) {
-  for (const int mode : {0, 1}) {
-    auto timer = CreatePauseTimer();
-    int ticks = 0;
-    timer->SetInterval(20);
-    timer->SetOnTimer([&](TPauseTimer&) { ++ticks; });
-    EXPECT_EQ(RunAndWait(Helper(), u"0 600", kShowNormal, mode), 0u) << "mode " << mode;
-    if (mode == 0) EXPECT_GT(ticks, 0) << "no timer message was handled while waiting";
-    else EXPECT_EQ(ticks, 0) << "the polling wait handled timer messages";
-  }
+TEST_F(RecordedRun, WindowTimersFireWhileWaiting) {
+  auto timer = CreatePauseTimer();
+  int ticks = 0;
+  timer->SetInterval(20);
+  timer->SetOnTimer([&](TPauseTimer&) { ++ticks; });
+  EXPECT_EQ(StartAndWait(Helper(), u"0 600", kShowNormal), 0u);
+  EXPECT_GT(ticks, 0) << "no timer message was handled while waiting";
 }
 
 TEST_F(RecordedRun, AQuitDuringTheWaitEndsItWithTheProgramsRealExitCode) {
@@ -243,19 +235,17 @@ TEST_F(RecordedRun, AQuitDuringTheWaitEndsItWithTheProgramsRealExitCode) {
     sender.SetEnabled(false);
     PostQuitMessage(0);
   });
-  EXPECT_EQ(RunAndWait(Helper(), u"42 500", kShowNormal, 0), 42u);
-  EXPECT_TRUE(ApplicationTerminating());
+  EXPECT_EQ(StartAndWait(Helper(), u"42 500", kShowNormal), 42u);
+  EXPECT_TRUE(Platform::Current().ApplicationTerminating());
 }
 
 TEST_F(RecordedRun, AWaitThatBeginsWhileTerminatingReturnsZeroAfterTheProgramEnded) {
   platform.MarkApplicationTerminating();
-  EXPECT_TRUE(ApplicationTerminating());
-  EXPECT_EQ(RunAndWait(Helper(), u"42 300", kShowNormal, 0), 0u);
+  EXPECT_TRUE(Platform::Current().ApplicationTerminating());
+  EXPECT_EQ(StartAndWait(Helper(), u"42 300", kShowNormal), 0u);
   // The program did run, and it has ended: its record is complete and no longer held.
   EXPECT_EQ(Recorded().size(), 4u);
   EXPECT_TRUE(DeleteFileW(record.c_str()));
-  // The polling mode does not look at termination.
-  EXPECT_EQ(RunAndWait(Helper(), u"42", kShowNormal, 1), 42u);
 }
 
 // A window with a fixed list of rows and a log pane kept as plain text.
@@ -307,9 +297,9 @@ TEST_F(RecordedRun, ARunOfRealProgramsLogsEachResultSavesTheLogAndEndsTheApplica
   EXPECT_EQ(ToUtf8(window.Log), ToUtf8(expected));
   EXPECT_EQ(ReadFileBytes(scratch.Path() + L"ZebLog.txt"), ToUtf8(expected));  // all of it is ASCII
   // The run's last step asks the application to end.
-  EXPECT_FALSE(ApplicationTerminating());
-  ProcessMessages();
-  EXPECT_TRUE(ApplicationTerminating());
+  EXPECT_FALSE(Platform::Current().ApplicationTerminating());
+  HandleWaitingMessages();
+  EXPECT_TRUE(Platform::Current().ApplicationTerminating());
 }
 
 TEST(ShellThread, WakesTheWaiterWithAnEmptyMessageWhenTheProcessEnds) {

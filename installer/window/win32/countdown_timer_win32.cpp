@@ -1,4 +1,4 @@
-#include "installer/window/win32/gui_module_win32.h"
+#include "installer/window/win32/countdown_timer_win32.h"
 
 #include <memory>
 #include <stdexcept>
@@ -14,9 +14,9 @@ TPauseTimer& CountdownTimer() {
   return *countdown;
 }
 
-void InitGuiModule() {
+void InitCountdownTimer() {
   countdown = CreatePauseTimer();
   countdown->SetEnabled(false);
 }
 
-void FinalizeGuiModule() { countdown.reset(); }
+void ReleaseCountdownTimer() { countdown.reset(); }
