@@ -37,6 +37,14 @@ no_crash_debugger() {
   done
 }
 
+# Tests draw on Xvfb, where no window manager runs. Wine treats ordinary top-level windows as
+# managed by one, and waits up to two seconds, each time such a window is hidden or destroyed, for
+# the window manager to confirm it: most of a window test's time. Unmanaged, Wine draws the frames
+# itself and waits for nobody.
+no_window_manager() {
+  "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 || true
+}
+
 # boot_prefix DIR: a new prefix in DIR, with Wine's 32-bit side when this machine runs 32-bit
 # programs (a prefix booted before it could, gets it now).
 boot_prefix() {
@@ -46,6 +54,7 @@ boot_prefix() {
     mkdir -p "$WINEPREFIX"
     "$WINE" wineboot -i >/dev/null 2>&1 || true
     no_crash_debugger
+    no_window_manager
     /usr/lib/wine/wineserver -w || true
   fi
   if [ ! -e "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ] && /usr/lib/wine/wine --version >/dev/null 2>&1; then
