@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "cattool/simple_trust_check.h"
+#include "cattool/catalog_operations.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 //                  signature does not hold), ">> Datei ist NICHT Digital Signiert!"
 // and, without a command or a path, the two usage lines; an unknown command prints no result
 // line. The texts are in ferrundel_cli.cpp; whether a file is signed is decided by
-// IsDigitallySigned in cattool/simple_trust_check.h.
+// IsDigitallySigned in cattool/catalog_operations.h.
 #pragma once
 
 #include <windows.h>

@@ -1,6 +1,6 @@
 // The catalog and signature operations against a recording stand-in for wintrust.dll: which
 // entry points run, in which order, with which values, and that every context is released.
-#include "cattool/simple_trust_check.h"
+#include "cattool/catalog_operations.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-// Ferrundel's catalog and signature operations on the Windows trust services. Nothing here prints or throws; every failure of the system is a false result.
+// Ferrundel's catalog and signature operations on the Windows trust services. Nothing here prints
+// or throws; every failure of the system is a false result.
 //
 // Each operation takes the trust library's entry points, by default the process-wide
 // binding made at start-up. An operation whose entry points are not all bound returns false

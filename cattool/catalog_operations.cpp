@@ -1,4 +1,4 @@
-#include "cattool/simple_trust_check.h"
+#include "cattool/catalog_operations.h"
 
 #include "cattool/trust_records.h"
 #include "sysinfo/number_text.h"
