@@ -167,8 +167,10 @@ function(korvel_add_gtest)
   target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
   if(WIN32)
-    # gtest_main's main() is narrow; -municode wants wmain, so link our own entry.
+    # gtest_main's main() is narrow; -municode wants wmain, so link our own entry, which installs
+    # the real platform.
     target_sources(${T_NAME} PRIVATE ${KORVEL_TEST_SUPPORT}/gtest_wmain.cpp)
+    target_link_libraries(${T_NAME} PRIVATE korvel_sysinfo_win32)
     set(display)
     if(T_DISPLAY)
       set(display DISPLAY)

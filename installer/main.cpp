@@ -15,6 +15,7 @@
 #include "installer/startup/translations.h"
 #include "installer/startup/tree_listing.h"
 #include "installer/startup/win32/load_screen_win32.h"
+#include "installer/startup/win32/start_up_win32.h"
 #include "installer/startup/xml_settings.h"
 #include "installer/texts/message_table.h"
 #include "installer/window/run/message_box.h"
@@ -23,7 +24,9 @@
 #include "installer/window/win32/run_system_win32.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/paths.h"
+#include "sysinfo/platform.h"
 #include "sysinfo/startup_steps.h"
+#include "sysinfo/win32/platform_win32.h"
 
 namespace {
 
@@ -90,7 +93,7 @@ int RunProgram() {
   GuiEnvironment environment;
   environment.Countdown = &CountdownTimer();
   environment.CountdownSeconds = &RunOptions.CountdownSeconds;
-  environment.MessageText = TranslatedText;
+  environment.UserText = TranslatedText;
   environment.System = &system;
   environment.Recorder = &reporter;
   environment.RebootWhenFinish = RunOptions.RebootWhenFinish;
@@ -118,6 +121,8 @@ int RunProgram() {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   RestrictDllSearch();
+  Win32Platform platform;
+  ScopedPlatform installed(platform);
   try {
     return RunProgram();
   } catch (const std::exception& error) {

@@ -16,11 +16,13 @@
 // ExpandVariables yields empty text for a source that holds one. Texts shown in a dialog show
 // a NUL as U+FFFD.
 //
-// The core reaches the seam through Platform::Current(), the process-wide instance. Programs
-// install the Win32 one at their very start; tests install their own for their lifetime with
-// ScopedPlatform: a FakePlatform, or a subclass of Win32Platform that watches or replaces a few
-// entries (the programs a run starts, the message boxes it shows) and leaves the rest to the
-// system. The application's one piece of state, whether it is ending, lives in the installed
+// The core reaches the seam through Platform::Current(), the instance installed with
+// ScopedPlatform; with none installed it raises std::logic_error. Korvel installs a Win32Platform
+// at its very start (installer/main.cpp), the Windows test programs one for their whole run
+// (tests/support/gtest_wmain.cpp), and KorvelPlan the machine it plans for. Tests install their
+// own for their lifetime: a FakePlatform, or a subclass of Win32Platform that watches or replaces
+// a few entries (the programs a run starts, the message boxes it shows) and leaves the rest to
+// the system. The application's one piece of state, whether it is ending, lives in the installed
 // object too, so each test starts with an application that is not. Nothing else about the
 // machine is global.
 #pragma once
@@ -235,6 +237,3 @@ private:
   Platform* previous_;
 };
 
-// The program's own platform: Win32Platform in the Windows builds. The native build has none
-// and Current() raises std::logic_error until a test installs one.
-Platform* DefaultPlatform();

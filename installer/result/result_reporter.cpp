@@ -27,13 +27,13 @@ std::u16string ResultReporter::RunEnded(const RunRecord& record) {
   facts_.Ending = RunEnding::Ran;
   facts_.Record = record;
   facts_.RestartStarted = record.RestartPlanned;
-  const std::u16string failure = Write();
+  const std::u16string failure = SaveResult();
   return failure.empty() ? failure : kNotWritten + failure;
 }
 
 void ResultReporter::RestartNotStarted() {
   facts_.RestartStarted = false;
-  Write();
+  SaveResult();
 }
 
 void ResultReporter::EndedWithoutRun(RunEnding ending, std::vector<SkippedRow> listed) {
@@ -41,10 +41,10 @@ void ResultReporter::EndedWithoutRun(RunEnding ending, std::vector<SkippedRow> l
   facts_.Record = RunRecord{};
   facts_.Record.Skipped = std::move(listed);
   facts_.RestartStarted = false;
-  Write();
+  SaveResult();
 }
 
-std::u16string ResultReporter::Write() {
+std::u16string ResultReporter::SaveResult() {
   facts_.ExitCode = ExitCodeOf(facts_.Ending, facts_.Record, facts_.RestartStarted);
   if (fileName_.empty()) return {};
   facts_.KorvelVersion = FromUtf8(KORVEL_VERSION);

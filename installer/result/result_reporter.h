@@ -36,7 +36,7 @@ public:
   std::uint32_t ExitCode() const { return facts_.ExitCode; }
 
 private:
-  std::u16string Write();
+  std::u16string SaveResult();
 
   std::u16string fileName_;
   ResultFacts facts_;

@@ -1,6 +1,7 @@
 #include "installer/startup/condition_check.h"
 
 #include "installer/startup/run_options.h"
+#include "installer/window/run/message_box.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/file_version.h"
 #include "sysinfo/md5.h"
@@ -25,7 +26,7 @@ bool Compare(const std::u16string& op, const std::u16string& left, const std::u1
   return false;
 }
 
-bool CompareVersions(const std::u16string& op, const std::u16string& left, const std::u16string& right) {
+bool ConditionHolds(const std::u16string& op, const std::u16string& left, const std::u16string& right) {
   bool known = false;
   const bool result = Compare(op, left, right, known);
   return known && result;
@@ -47,7 +48,7 @@ std::u16string ComparisonFalse(const std::u16string& left, const std::u16string&
 bool EvaluateOS(const std::u16string& condition, const std::u16string& value, const std::u16string& debug,
                 std::u16string* why) {
   if (value == u"*") return true;
-  const bool result = CompareVersions(condition, CurrentOS().Version.ToHex(), VersionHex(value));
+  const bool result = ConditionHolds(condition, CurrentOS().Version.ToHex(), VersionHex(value));
   if (debug != u"0" || RunOptions.DebugMode)
     ShowDebugBox(u"OS\r\nist: " + CurrentOS().Version.ToString() + u"\r\nsoll: " + value);
   if (!result && why) *why = u"os " + ComparisonFalse(CurrentOS().Version.ToString(), condition, value);
@@ -72,7 +73,7 @@ bool EvaluateFile(const std::u16string& condition, const std::u16string& value, 
   }
   const std::u16string right = VersionHex(value);
   const std::u16string versionText = FileVersionText(path);
-  const bool result = versionText != u"0.0.0.0" && CompareVersions(condition, VersionHex(versionText), right);
+  const bool result = versionText != u"0.0.0.0" && ConditionHolds(condition, VersionHex(versionText), right);
   if (debug != u"0" || RunOptions.DebugMode)
     ShowDebugBox(path + u"\r\nist: " + versionText + u"\r\nsoll: " + value);
   if (!result && why) {
@@ -84,8 +85,6 @@ bool EvaluateFile(const std::u16string& condition, const std::u16string& value, 
 }
 
 }  // namespace
-
-void ShowDebugBox(const std::u16string& text) { Platform::Current().ShowMessage(0, text, u"Korvel", 0); }
 
 bool EvaluateCheck(TXMLNode* node, std::u16string* why) {
   Platform& platform = Platform::Current();

@@ -18,12 +18,9 @@ class TXMLNode;
 // case), for an unknown "type" or "condition", and for a check whose evaluation fails (an "md5"
 // check on a file that cannot be read); in debug mode such a failure is shown in a debug box.
 // "os" and file-version checks show what they compared in a debug box when their "debug"
-// attribute is not "0" or RunOptions.DebugMode is on. Debug boxes are plain modal message
-// boxes (style 0) captioned "Korvel", shown through Platform::ShowMessage.
+// attribute is not "0" or RunOptions.DebugMode is on (ShowDebugBox,
+// installer/window/run/message_box.h).
 //
 // With why, a check that does not hold says there what was compared, in English, for a planning
 // report: "os 6.1.7601.17514 >= 6.2 is false", "file C:\x.dll does not exist".
 bool EvaluateCheck(TXMLNode* node, std::u16string* why = nullptr);
-
-// The box /debug shows for each check: caption "Korvel", the text, an OK button.
-void ShowDebugBox(const std::u16string& text);

@@ -50,11 +50,6 @@ void FinalizeLoadScreenModule() {
   translationDocument.reset();
 }
 
-TXMLFile& SettingsDocument() {
-  if (!settingsDocument) throw std::logic_error("settings not loaded");
-  return *settingsDocument;
-}
-
 TXMLNode* SettingsElement() { return settingsDocument ? settingsDocument->Document.Children.Get(0) : nullptr; }
 
 TXMLFile& TranslationDocument() {

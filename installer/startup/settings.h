@@ -17,15 +17,13 @@ std::vector<std::u16string> SettingsCandidates();
 bool LoadSettingsDocument(TXMLFile& document, const std::vector<std::u16string>& candidates);
 
 // The start-up step of the load screen's module, called by the program entry after the system
-// description and before the window module: creates TranslationDocument and SettingsDocument,
+// description and before the window module: creates TranslationDocument and the settings document,
 // finds the settings file, reads the command-line switches into RunOptions and its restart flag.
 void InitLoadScreenModule();
 // Releases both documents (SettingsElement becomes nothing).
 void FinalizeLoadScreenModule();
 
-// The settings document; raises std::logic_error before InitLoadScreenModule.
-TXMLFile& SettingsDocument();
-// Its first top-level node, whatever it is, or nullptr when there is no settings file.
+// The settings document's first top-level node, whatever it is, or nullptr when there is no settings file.
 TXMLNode* SettingsElement();
 // The document the translation loader reuses for every translation file; raises
 // std::logic_error before InitLoadScreenModule.

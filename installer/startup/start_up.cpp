@@ -3,18 +3,13 @@
 #include <exception>
 
 #include "installer/startup/run_options.h"
+#include "installer/texts/message_table.h"
 #include "installer/window/model/selection_rules.h"
 #include "installer/window/run/message_box.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/number_text.h"
 
 namespace {
-
-constexpr std::uint32_t kPlainOkBox = 0;  // MB_OK, no icon
-
-void DebugBox(StartUpHost& host, const std::u16string& text) {
-  Platform::Current().ShowMessage(host.LoadScreenWindow(), text, kApplicationTitle, kPlainOkBox);
-}
 
 bool IsLowerName(const std::u16string& name, const char16_t* expected) {
   return Platform::Current().LowerCase(name) == expected;
@@ -61,7 +56,7 @@ void StartUp(SelectionLists& lists, StartUpHost& host, const StartUpOptions& opt
   if (setupFlag == 1 || maximized) host.FillWorkArea();
   if (options.Settings) host.SetCaption(options.Settings->ValueOf(u"title", u"Korvel") + kCaptionSuffix);
 
-  if (options.DebugMode) DebugBox(host, u"Init Step 1 passed! AppStartPath = " + options.AppStartPath);
+  if (options.DebugMode) ShowDebugBox(u"Init Step 1 passed! AppStartPath = " + options.AppStartPath, host.LoadScreenWindow());
 
   // Find and load every package.
   const std::vector<std::u16string> files = host.FindPackageFiles(options.AppStartPath);
@@ -77,7 +72,7 @@ void StartUp(SelectionLists& lists, StartUpHost& host, const StartUpOptions& opt
         host.LoadPackage(files[i]);
       } catch (const std::exception& error) {
         // One broken package must not keep the others from being offered.
-        if (options.DebugMode) DebugBox(host, files[i] + u": " + MessageOf(error));
+        if (options.DebugMode) ShowDebugBox(files[i] + u": " + MessageOf(error), host.LoadScreenWindow());
       }
       const std::uint32_t now = platform.TickCount();
       if (i + 1 == files.size() || now - progressShownAt >= kProgressInterval) {
@@ -101,13 +96,14 @@ void StartUp(SelectionLists& lists, StartUpHost& host, const StartUpOptions& opt
     host.ShowMainWindow();
   } else {
     if (!options.SilentMode) {
-      ShowMessageBox(host.MessageText(u"msg_err"), host.MessageText(u"msg_err_noelements"), kMessageInformation,
+      ShowMessageBox(host.MessageText(TMessageTable::KeyName(MessageKey::Err)),
+                     host.MessageText(TMessageTable::KeyName(MessageKey::ErrNoElements)), kMessageInformation,
                      {MessageButton::OK}, host.LoadScreenWindow());
     }
     host.Terminate();
   }
 
-  if (options.DebugMode) DebugBox(host, u"Init Step 2 Passed");
+  if (options.DebugMode) ShowDebugBox(u"Init Step 2 Passed", host.LoadScreenWindow());
 
   // Preselections, then the countdown settings.
   if (options.Settings) ApplyPreselections(lists, host, *options.Settings, countdownSeconds);

@@ -89,8 +89,6 @@ inline constexpr std::uint32_t kProgressInterval = 10;
 
 // Fixed text after the settings' "title" in the window caption.
 inline constexpr char16_t kCaptionSuffix[] = u" (korvel.example.org)";
-// Caption of the debug boxes: the application title.
-inline constexpr char16_t kApplicationTitle[] = u"Korvel";
 
 // Deletes the error-reporting key tree and resets "SystemSetupInProgress" from 1 to 0. Returns the
 // setup flag: the value read (0 when the key or the value is missing).

@@ -30,7 +30,7 @@ class NoSystemTimer : public PauseTimerHost {
 public:
   void KillTimer() override {}
   bool SetTimer(std::uint32_t) override { return true; }
-  void Attach(TPauseTimer&) override {}
+  void Attach(std::function<void()>) override {}
 };
 
 // The load screen of a plan: Korvel's start-up with the loader, the search and the countdown,

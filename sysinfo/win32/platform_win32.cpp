@@ -396,11 +396,6 @@ ProcessStart Win32Platform::StartProcess(const std::u16string& applicationName, 
   return {std::make_unique<Win32StartedProcess>(UniqueHandle(info.hProcess), UniqueHandle(info.hThread)), 0};
 }
 
-Platform* DefaultPlatform() {
-  static Win32Platform platform;
-  return &platform;
-}
-
 bool Win32Platform::IsWow64() {
   // kernel32 is loaded in every process; asking for its handle loads nothing, which matters here:
   // the package loader asks with redirection off.

@@ -1,5 +1,5 @@
 // The real platform: every entry of the seam (platform.h) as the Win32 call that performs it.
-// The programs use the one DefaultPlatform() returns. Tests of the Windows side may install a
+// Korvel installs one at its start (installer/main.cpp). Tests of the Windows side may install a
 // subclass of their own that watches or replaces a few entries and leaves the rest to the system.
 #pragma once
 

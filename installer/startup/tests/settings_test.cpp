@@ -99,7 +99,6 @@ TEST_F(SettingsTest, ReadsTheSwitchesFromTheCommandLine) {
   EXPECT_NO_THROW(TranslationDocument());
   FinalizeLoadScreenModule();
   EXPECT_EQ(SettingsElement(), nullptr);
-  EXPECT_THROW(SettingsDocument(), std::logic_error);
 }
 
 }  // namespace

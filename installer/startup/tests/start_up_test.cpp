@@ -415,9 +415,10 @@ TEST_F(StartUpTest, APreselectionThatChangesAMarkStopsTheCountdownForGood) {
   MemorySettings settings;
   settings.Children.push_back({u"set", {{u"component", u"viewer"}, {u"checked", u"1"}}});
   options.Settings = &settings;
-  const auto stopsBefore = lists.StopCountdownRequests();
+  int stops = 0;
+  lists.SubscribeControls([&](ControlChange change) { stops += change == ControlChange::StopCountdown; });
   Run();
-  EXPECT_GT(lists.StopCountdownRequests(), stopsBefore);
+  EXPECT_GT(stops, 0);
   EXPECT_FALSE(lists.PauseEnabled());
 }
 

@@ -41,8 +41,8 @@ TfrmLoad::TfrmLoad(TfrmGUI& form, LoadScreenServices services) : form_(form), se
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
   SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   LoadProgress = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE | PBS_SMOOTH, ScaleDesign(window_, 8),
-                            ScaleDesign(window_, 8), ScaleDesign(window_, 376), ScaleDesign(window_, 30), window_,
-                            nullptr, instance, nullptr);
+                                 ScaleDesign(window_, 8), ScaleDesign(window_, 376), ScaleDesign(window_, 30), window_,
+                                 nullptr, instance, nullptr);
   SendMessageW(LoadProgress, PBM_SETRANGE32, 0, 100);
 }
 
@@ -82,11 +82,4 @@ void TfrmLoad::SetCountdownEnabled(bool enabled) {
 
 std::u16string TfrmLoad::MessageText(const std::u16string& key) {
   return services_.MessageText ? services_.MessageText(key) : std::u16string();
-}
-
-void RunLoadScreen(TfrmGUI& form, const LoadScreenServices& services) {
-  TfrmLoad load(form, services);
-  form.HoldListViews();
-  std::int16_t fallbackSeconds = 30;
-  StartUp(form.Lists, load, services.Options, services.CountdownSeconds ? *services.CountdownSeconds : fallbackSeconds);
 }

@@ -66,6 +66,3 @@ private:
   HFONT font_ = nullptr;
 };
 
-// Runs the start-up of the main window: creates the load screen, runs StartUp on it and destroys
-// it again. This is the main window's creation handler in the program.
-void RunLoadScreen(TfrmGUI& form, const LoadScreenServices& services);

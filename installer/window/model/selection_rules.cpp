@@ -231,7 +231,6 @@ void SelectionLists::SetInstallEnabled(bool enabled) {
 }
 
 void SelectionLists::StopCountdown() {
-  ++stopRequests_;
   NotifyControls(ControlChange::StopCountdown);
 }
 

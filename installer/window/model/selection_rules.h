@@ -110,9 +110,6 @@ public:
   const std::u16string& InstallCaption() const { return installCaption_; }
   const std::u16string& PauseCaption() const { return pauseCaption_; }
   void SetCaptions(const std::u16string& chkAll, const std::u16string& install, const std::u16string& pause);
-  // Number of times the rules asked to stop the countdown.
-  std::uint64_t StopCountdownRequests() const { return stopRequests_; }
-
   int SubscribeControls(ControlListener listener);
   void UnsubscribeControls(int token);
 
@@ -128,6 +125,5 @@ private:
   std::u16string chkAllCaption_;
   std::u16string installCaption_;
   std::u16string pauseCaption_;
-  std::uint64_t stopRequests_ = 0;
   Listeners<ControlChange> controlListeners_;
 };

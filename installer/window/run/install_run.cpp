@@ -3,35 +3,13 @@
 #include <exception>
 #include <string>
 
-#include "installer/window/run/error_code_hex.h"
 #include "installer/window/run/log_file.h"
-#include "sysinfo/ascii_case.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/number_text.h"
 #include "sysinfo/paths.h"
 #include "sysinfo/platform.h"
 
 namespace {
-
-// The extension of the last component of path, dot included; empty when it has no dot.
-std::u16string Extension(const std::u16string& path) {
-  for (std::size_t i = path.size(); i > 0; --i) {
-    const char16_t c = path[i - 1];
-    if (c == u'.') return path.substr(i - 1);
-    if (c == u'\\' || c == u'/' || c == u':') break;
-  }
-  return {};
-}
-
-bool IsWindowsInstallerPackage(const std::u16string& path) {
-  const std::u16string ext = Extension(path);
-  const std::u16string msi = u".msi";
-  if (ext.size() != msi.size()) return false;
-  for (std::size_t i = 0; i < ext.size(); ++i) {
-    if (AsciiLower(ext[i]) != msi[i]) return false;
-  }
-  return true;
-}
 
 // The header of a row that is not run, for the record only: a row without a header of its own
 // (or with a group position the window does not know) has none.
@@ -47,35 +25,6 @@ std::u16string RecordedHeader(RunWindow& window, int group) {
 const std::u16string kErrorCaption = u"Fehler";
 
 }  // namespace
-
-std::u16string GetResultText(std::uint32_t exitCode, const RunTexts& texts) {
-  switch (exitCode) {
-    case 0:
-    case 18:
-      return texts.Finished;
-    case 3010:
-      return texts.Finished + u" (Reboot required)";
-    default:
-      return texts.FailedPrefix + u" " + DecimalText(exitCode) + u" (0x" + ErrorCodeHex(exitCode) + u")";
-  }
-}
-
-std::u16string BuildCommand(const std::u16string& path) {
-  std::u16string command = path;
-  if (path.find(u' ') != std::u16string::npos) command = u"\"" + path + u"\"";
-  if (IsWindowsInstallerPackage(path)) command = std::u16string(kWindowsInstallerProgram) + u" /i " + command;
-  return command;
-}
-
-std::u16string SystemProgramOf(const std::u16string& commandLine) {
-  for (const std::u16string program : {kWindowsInstallerProgram, kShutdownProgram}) {
-    if (commandLine.compare(0, program.size(), program) == 0 &&
-        (commandLine.size() == program.size() || commandLine[program.size()] == u' ')) {
-      return program;
-    }
-  }
-  return {};
-}
 
 std::u16string PadCaption(const std::u16string& caption, const std::function<int(const std::u16string&)>& measure) {
   std::u16string text = caption;

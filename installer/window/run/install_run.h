@@ -7,49 +7,19 @@
 // RunAndWait, the log file and the message loop; the environment, the clock and whether the
 // application is ending it takes from the seam (platform.h).
 //
-// A row's command line is BuildCommand(path) + " " + param (below): a path with a blank is
-// quoted, and a ".msi" package goes to the Windows Installer as msiexec.exe /i "path" param.
-// msiexec.exe and shutdown.exe start from the system directory (SystemProgramOf below; the
-// start itself is installer/window/win32/run_and_wait_win32.cpp).
+// A row's command line is BuildCommand(path) + " " + param: command_line.h says how it is made.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "installer/texts/message_table.h"
+#include "installer/window/run/command_line.h"
+#include "installer/window/run/result_text.h"
 #include "installer/window/run/run_record.h"
-
-// The texts of the message table that the run reads. The window fills them from its message
-// table when the run starts; the defaults are the table's built-in German ones.
-struct RunTexts {
-  std::u16string Finished = TMessageTable::DefaultText(MessageKey::Fin);
-  std::u16string FailedPrefix = TMessageTable::DefaultText(MessageKey::ErrFailed);
-};
 
 // Width of the name column in the log pane, in pixels.
 inline constexpr int StatusColumnWidth = 262;
-
-// Status text of one command's exit code: the success text for 0 and 18, the success text and
-// " (Reboot required)" for 3010, otherwise the failure prefix, " ", the code in unsigned decimal
-// and " (0x", its eight hexadecimal digits, ")".
-std::u16string GetResultText(std::uint32_t exitCode, const RunTexts& texts);
-
-// The system programs the run starts by name: an installer package goes to the Windows
-// Installer, and the restart to the shutdown program.
-inline constexpr char16_t kWindowsInstallerProgram[] = u"msiexec.exe";
-inline constexpr char16_t kShutdownProgram[] = u"shutdown.exe";
-
-// The command that starts path: quoted when it contains a blank, and behind "msiexec.exe /i "
-// when the extension of its last component is ".msi" in any letter case. An empty path stays
-// empty.
-std::u16string BuildCommand(const std::u16string& path);
-
-// The system program a command line of the run starts by bare name ("msiexec.exe" or
-// "shutdown.exe", when the line begins with it followed by a blank or nothing); empty for any
-// other command line. Such a program is started from the system directory, never from a copy
-// beside Korvel or in the current folder, and its command line stays as it is.
-std::u16string SystemProgramOf(const std::u16string& commandLine);
 
 // caption with as many blanks appended as it takes for the text plus the letter "t" to measure
 // at least StatusColumnWidth pixels, then a tab. measure gives the width of a text in pixels.

@@ -34,3 +34,8 @@ void ShowMessageBox(const std::u16string& caption, const std::u16string& text, s
                     MessageButtons buttons, WindowRef owner) {
   Platform::Current().ShowMessage(owner, text, caption, MessageBoxStyle(kind, buttons));
 }
+
+void ShowDebugBox(const std::u16string& text, WindowRef owner) {
+  constexpr std::uint32_t kPlainOkBox = 0;  // MB_OK, no icon
+  Platform::Current().ShowMessage(owner, text, u"Korvel", kPlainOkBox);
+}

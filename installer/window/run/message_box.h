@@ -40,3 +40,7 @@ std::uint32_t MessageBoxStyle(std::uint8_t kind, MessageButtons buttons);
 // when the user has closed it. The answer is not needed by any caller and is not returned.
 void ShowMessageBox(const std::u16string& caption, const std::u16string& text, std::uint8_t kind,
                     MessageButtons buttons, WindowRef owner);
+
+// The box that /debug and a check's debug attribute show: caption "Korvel", the text, an OK
+// button and no icon (style 0), owned by owner (0: none).
+void ShowDebugBox(const std::u16string& text, WindowRef owner = 0);

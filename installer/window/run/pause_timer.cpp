@@ -3,7 +3,7 @@
 #include "sysinfo/errors.h"
 #include "sysinfo/platform.h"
 
-TPauseTimer::TPauseTimer(std::unique_ptr<PauseTimerHost> host) : host_(std::move(host)) { host_->Attach(*this); }
+TPauseTimer::TPauseTimer(std::unique_ptr<PauseTimerHost> host) : host_(std::move(host)) { host_->Attach([this] { DoTimer(); }); }
 
 TPauseTimer::~TPauseTimer() {
   enabled_ = false;

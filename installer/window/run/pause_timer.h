@@ -24,9 +24,9 @@ public:
   virtual void KillTimer() = 0;
   // Arms (or re-arms) the system timer with this period; false when the system refuses.
   virtual bool SetTimer(std::uint32_t milliseconds) = 0;
-  // From now on each expiry of the system timer calls timer.DoTimer(). Called once, by the
-  // timer's constructor.
-  virtual void Attach(TPauseTimer& timer) = 0;
+  // From now on each expiry of the system timer calls expired (the timer's DoTimer). Called
+  // once, by the timer's constructor.
+  virtual void Attach(std::function<void()> expired) = 0;
 };
 
 class TPauseTimer {

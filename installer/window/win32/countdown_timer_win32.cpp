@@ -9,6 +9,8 @@ namespace {
 std::unique_ptr<TPauseTimer> countdown;
 }
 
+std::unique_ptr<TPauseTimer> CreatePauseTimer() { return std::make_unique<TPauseTimer>(std::make_unique<WindowTimerHost>()); }
+
 TPauseTimer& CountdownTimer() {
   if (!countdown) throw std::logic_error("CountdownTimer used outside the window module's lifetime");
   return *countdown;

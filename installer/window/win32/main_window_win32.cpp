@@ -5,14 +5,11 @@
 #include <stdexcept>
 
 #include "installer/texts/message_table.h"
-#include "installer/window/run/message_box.h"
-#include "installer/window/run/run_rows.h"
-#include "installer/window/win32/controls_win32.h"
 #include "installer/window/win32/main_window_layout_win32.h"
 #include "installer/window/win32/message_loop_win32.h"
+#include "installer/window/win32/pause_button_win32.h"
+#include "installer/window/win32/run_window_win32.h"
 #include "sysinfo/errors.h"
-#include "sysinfo/number_text.h"
-#include "sysinfo/platform.h"
 #include "sysinfo/win32/win32_text.h"
 
 namespace {
@@ -263,7 +260,9 @@ void TfrmGUI::OnControlChange(ControlChange change) {
   switch (change) {
     case ControlChange::InstallEnabled: EnableWindow(btnInstall, Lists.InstallEnabled()); break;
     case ControlChange::PauseEnabled: EnableWindow(btnPause, Lists.PauseEnabled()); break;
-    case ControlChange::StopCountdown: StopCountdown(); break;
+    case ControlChange::StopCountdown:
+      if (env_.Countdown) env_.Countdown->SetEnabled(false);
+      break;
     case ControlChange::CaptionsChanged:
       SetWindowTextW(chk_all, W(WindowText(Lists.ChkAllCaption())));
       SetWindowTextW(btnInstall, W(WindowText(Lists.InstallCaption())));
@@ -286,9 +285,19 @@ void TfrmGUI::InstallListClick(HWND view) {
 void TfrmGUI::btnInstallClick() {
   if (!env_.System) return;
   RunTexts texts;
-  texts.Finished = Message(u"msg_fin", texts.Finished);
-  texts.FailedPrefix = Message(u"msg_err_failed", texts.FailedPrefix);
-  RunInstallation(*this, *this, *env_.System, texts, env_.Recorder);
+  texts.Finished = Message(MessageKey::Fin, texts.Finished);
+  texts.FailedPrefix = Message(MessageKey::ErrFailed, texts.FailedPrefix);
+  MainWindowParts parts;
+  parts.Window = window_;
+  parts.LeftPanel = LeftPanel;
+  parts.MeasureLabel = MeasureLabel;
+  parts.Font = font_;
+  parts.Detail = &Lists.InstallListDetail;
+  parts.Countdown = env_.Countdown;
+  parts.RebootWhenFinish = env_.RebootWhenFinish;
+  parts.Taskbar = &taskbar_;
+  MainWindowRun run(parts);
+  RunInstallation(run, *this, *env_.System, texts, env_.Recorder);
 }
 
 void TfrmGUI::btnPauseClick() {
@@ -297,13 +306,14 @@ void TfrmGUI::btnPauseClick() {
 
 void TfrmGUI::TimerFinish() {
   if (env_.Countdown && env_.CountdownSeconds) {
-    const std::u16string pause = Message(u"msg_pause", TMessageTable::DefaultText(MessageKey::Pause));
-    CountdownTick(*env_.Countdown, *env_.CountdownSeconds, pause, *this);
+    const std::u16string pause = Message(MessageKey::Pause, TMessageTable::DefaultText(MessageKey::Pause));
+    PauseButtonCountdown shown(btnPause, [this] { btnInstallClick(); });
+    CountdownTick(*env_.Countdown, *env_.CountdownSeconds, pause, shown);
   }
 }
 
-std::u16string TfrmGUI::Message(const std::u16string& key, const std::u16string& fallback) const {
-  return env_.MessageText ? env_.MessageText(key) : fallback;
+std::u16string TfrmGUI::Message(MessageKey key, const std::u16string& fallback) const {
+  return env_.UserText ? env_.UserText(TMessageTable::KeyName(key)) : fallback;
 }
 
 // ---- Start-up ----
@@ -334,51 +344,3 @@ void TfrmGUI::RequestTermination() {
   if (!creating_) env_.Terminate();
 }
 
-// ---- CountdownWindow ----
-
-void TfrmGUI::SetPauseCaption(const std::u16string& caption) { SetWindowTextW(btnPause, W(WindowText(caption))); }
-
-// ---- RunWindow ----
-
-int TfrmGUI::RowCount() { return Lists.InstallListDetail.Count(); }
-
-RunRow TfrmGUI::Row(int index) { return RunRowOf(Lists.InstallListDetail.Row(index)); }
-
-std::u16string TfrmGUI::GroupHeader(int group) { return RunGroupHeader(Lists.InstallListDetail, group); }
-
-void TfrmGUI::DisableControls() { SetControlsEnabled(LeftPanel, false); }
-
-void TfrmGUI::StopCountdown() {
-  if (env_.Countdown) env_.Countdown->SetEnabled(false);
-}
-
-void TfrmGUI::BringToFront() {
-  SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  SetForegroundWindow(window_);
-}
-
-void TfrmGUI::ShowCommandLine(const std::u16string& text) {
-  Platform::Current().ShowMessage(reinterpret_cast<WindowRef>(window_), text, u"Korvel", MB_OK);
-}
-
-void TfrmGUI::ShowError(const std::u16string& caption, const std::u16string& text) {
-  ShowMessageBox(caption, text, kMessageError, {MessageButton::OK}, reinterpret_cast<WindowRef>(window_));
-}
-
-void TfrmGUI::ShowProgress(int done, int total, bool failed) {
-  if (!taskbar_) taskbar_ = std::make_unique<TaskbarProgress>(window_);
-  taskbar_->Show(done, total, failed);
-}
-
-// Measured as the log pane will show it.
-int TfrmGUI::MeasureText(const std::u16string& text) {
-  const std::u16string shown = WindowText(text);
-  HDC dc = GetDC(MeasureLabel);
-  if (!dc) return 0;
-  HGDIOBJ old = SelectObject(dc, font_);
-  SIZE size{};
-  GetTextExtentPoint32W(dc, W(shown), static_cast<int>(shown.size()), &size);
-  SelectObject(dc, old);
-  ReleaseDC(MeasureLabel, dc);
-  return size.cx;
-}

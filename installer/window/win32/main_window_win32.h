@@ -21,9 +21,10 @@
 #include <memory>
 #include <string>
 
+#include "installer/texts/message_table.h"
 #include "installer/window/model/selection_rules.h"
-#include "installer/window/run/countdown.h"
 #include "installer/window/run/install_run.h"
+#include "installer/window/run/pause_timer.h"
 #include "installer/window/win32/list_view_win32.h"
 #include "installer/window/win32/log_pane_win32.h"
 #include "installer/window/win32/main_window_layout_win32.h"
@@ -36,7 +37,7 @@ struct GuiEnvironment {
   TPauseTimer* Countdown = nullptr;          // CountdownTimer
   std::int16_t* CountdownSeconds = nullptr;  // the seconds the countdown still shows
   // The user text of a message table key ("msg_pause", "msg_fin", "msg_err_failed", ...).
-  std::function<std::u16string(const std::u16string& key)> MessageText;
+  std::function<std::u16string(const std::u16string& key)> UserText;
   // The window's creation handler: the program runs the load screen's start-up here.
   std::function<void(TfrmGUI& form)> FormCreate;
   // What the installation run asks of the system and of the application.
@@ -60,7 +61,7 @@ enum ControlId : int {
   kIdLog = 108,
 };
 
-class TfrmGUI final : public CountdownWindow, public RunWindow, public RichEditLogPane {
+class TfrmGUI final : public RichEditLogPane {
 public:
   static constexpr const wchar_t* kClassName = L"TfrmGUI";
   static constexpr const wchar_t* kDesignCaption = L"Korvel (korvel.example.org)";
@@ -115,24 +116,6 @@ public:
   // Moves the splitter: the panel becomes width pixels wide, within its limits.
   void SetPanelWidth(int width);
 
-  // ---- CountdownWindow ----
-  void SetPauseCaption(const std::u16string& caption) override;
-  void InstallClick() override { btnInstallClick(); }
-
-  // ---- RunWindow ----
-  int RowCount() override;
-  RunRow Row(int index) override;
-  std::u16string GroupHeader(int group) override;
-  void DisableControls() override;
-  void StopCountdown() override;
-  void BringToFront() override;
-  void ShowCommandLine(const std::u16string& text) override;
-  void ShowError(const std::u16string& caption, const std::u16string& text) override;
-  int MeasureText(const std::u16string& text) override;
-  bool RebootWhenFinish() override { return env_.RebootWhenFinish; }
-  // On the taskbar button; its object is created for the first step.
-  void ShowProgress(int done, int total, bool failed) override;
-
   // ---- LogPane: RichEditLogPane's, on the control Log ----
 
 private:
@@ -157,7 +140,8 @@ private:
   // defined in main_window_layout_win32.cpp.
   void Layout();
   void ShowPage(int page);
-  std::u16string Message(const std::u16string& key, const std::u16string& fallback) const;
+  // The user text of key, or fallback when the window was given no texts.
+  std::u16string Message(MessageKey key, const std::u16string& fallback) const;
 
   GuiEnvironment env_;
   HWND window_ = nullptr;

@@ -37,14 +37,14 @@ bool WindowTimerHost::SetTimer(std::uint32_t milliseconds) {
   return ::SetTimer(window_, kTimerId, milliseconds, nullptr) != 0;
 }
 
-void WindowTimerHost::Attach(TPauseTimer& timer) { timer_ = &timer; }
+void WindowTimerHost::Attach(std::function<void()> expired) { expired_ = std::move(expired); }
 
 LRESULT CALLBACK WindowTimerHost::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_TIMER) {
     auto* host = reinterpret_cast<WindowTimerHost*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (host && host->timer_) {
+    if (host && host->expired_) {
       try {
-        host->timer_->DoTimer();
+        host->expired_();
       } catch (const std::exception& error) {
         ReportException(error);
       }
@@ -53,5 +53,3 @@ LRESULT CALLBACK WindowTimerHost::WindowProc(HWND window, UINT message, WPARAM w
   }
   return DefWindowProcW(window, message, wParam, lParam);
 }
-
-std::unique_ptr<TPauseTimer> CreatePauseTimer() { return std::make_unique<TPauseTimer>(std::make_unique<WindowTimerHost>()); }

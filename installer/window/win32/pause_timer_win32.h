@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 
 #include "installer/window/run/pause_timer.h"
@@ -18,16 +19,12 @@ public:
 
   void KillTimer() override;
   bool SetTimer(std::uint32_t milliseconds) override;
-  void Attach(TPauseTimer& timer) override;
+  void Attach(std::function<void()> expired) override;
 
   HWND WindowHandle() const { return window_; }
 
 private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   HWND window_ = nullptr;
-  TPauseTimer* timer_ = nullptr;
+  std::function<void()> expired_;
 };
-
-// A pause timer on a hidden window of the calling thread; its ticks arrive through that
-// thread's message loop.
-std::unique_ptr<TPauseTimer> CreatePauseTimer();

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "installer/window/run/error_code_hex.h"
-#include "installer/window/run/install_run.h"
+#include "installer/window/run/command_line.h"
+#include "installer/window/run/result_text.h"
 #include "installer/window/win32/message_loop_win32.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/platform.h"

@@ -57,7 +57,7 @@ TaskbarProgress::~TaskbarProgress() {
 }
 
 void TaskbarProgress::Show(int done, int total, bool failed) {
-  if (!list_ || total <= 0) return;
+  if (!Available() || total <= 0) return;
   WithRedirectionOn([&] {
     list_->SetProgressState(window_, failed ? TBPF_ERROR : TBPF_NORMAL);
     list_->SetProgressValue(window_, static_cast<ULONGLONG>(done), static_cast<ULONGLONG>(total));

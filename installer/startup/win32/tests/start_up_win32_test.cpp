@@ -8,10 +8,11 @@
 #include <optional>
 
 #include "installer/startup/win32/load_screen_win32.h"
+#include "installer/startup/win32/start_up_win32.h"
 #include "installer/startup/xml_settings.h"
 #include "installer/texts/message_table.h"
+#include "installer/window/win32/countdown_timer_win32.h"
 #include "installer/window/win32/main_window_win32.h"
-#include "installer/window/win32/pause_timer_win32.h"
 #include "sysinfo/errors.h"
 #include "tests/support/gui_test_support.h"
 #include "xml/XMLLibLite.h"
@@ -101,7 +102,7 @@ protected:
     GuiEnvironment env;
     env.Countdown = timer.get();
     env.CountdownSeconds = &seconds;
-    env.MessageText = Message;
+    env.UserText = Message;
     env.Terminate = [this] { terminations++; };
     env.FormCreate = [this](TfrmGUI& f) { RunLoadScreen(f, load); };
     form = std::make_unique<TfrmGUI>(env);

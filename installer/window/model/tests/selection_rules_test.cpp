@@ -171,22 +171,23 @@ TEST_F(SelectionRulesTest, EveryHandledChangeStopsTheCountdownAndDisablesPause) 
   std::vector<ControlChange> seen;
   lists.SubscribeControls([&](ControlChange c) { seen.push_back(c); });
   lists.SetPauseEnabled(true);
-  const auto before = lists.StopCountdownRequests();
+  seen.clear();
   lists.InstallList.SetChecked(0, false);
   EXPECT_FALSE(lists.PauseEnabled());
-  EXPECT_GT(lists.StopCountdownRequests(), before);
   EXPECT_NE(std::find(seen.begin(), seen.end(), ControlChange::StopCountdown), seen.end());
   EXPECT_NE(std::find(seen.begin(), seen.end(), ControlChange::PauseEnabled), seen.end());
 }
 
 TEST_F(SelectionRulesTest, ChangesOfRowsWithoutCaptionAreIgnored) {
+  std::vector<ControlChange> seen;
+  lists.SubscribeControls([&](ControlChange c) { seen.push_back(c); });
   lists.InstallListDetail.AddRow(u"", -1, {u"X", u"x", u"", u"", u"", u"", u"0"});
   lists.InstallList.AddRow(u"", -1, {u"X", u"x", u"", u"", u"", u"", u"0"});
   lists.InstallListDetail.SetChecked(0, true);
   lists.InstallList.SetChecked(0, true);
   lists.InstallList.SetChecked(0, false);
   EXPECT_TRUE(lists.InstallListDetail.Checked(0));  // no mirroring happened
-  EXPECT_EQ(lists.StopCountdownRequests(), 0u);
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), ControlChange::StopCountdown), 0);
   EXPECT_FALSE(lists.InstallEnabled());
 }
 

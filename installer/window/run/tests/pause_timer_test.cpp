@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "installer/window/run/countdown.h"
@@ -20,13 +22,13 @@ struct FakeTimerState {
   std::uint32_t ArmedAt = 0;
   bool Refuse = false;
   std::vector<std::uint32_t> Arms;  // every period armed, in order
-  TPauseTimer* Timer = nullptr;
+  std::function<void()> Expire;  // the timer's tick, as the host calls it
 };
 
 class FakeTimerHost : public PauseTimerHost {
 public:
   explicit FakeTimerHost(FakeTimerState& state) : state_(state) {}
-  ~FakeTimerHost() override { state_.Timer = nullptr; }
+  ~FakeTimerHost() override { state_.Expire = nullptr; }
   void KillTimer() override { state_.Armed = false; }
   bool SetTimer(std::uint32_t milliseconds) override {
     if (state_.Refuse) return false;
@@ -36,7 +38,7 @@ public:
     state_.Arms.push_back(milliseconds);
     return true;
   }
-  void Attach(TPauseTimer& timer) override { state_.Timer = &timer; }
+  void Attach(std::function<void()> expired) override { state_.Expire = std::move(expired); }
 
 private:
   FakeTimerState& state_;
@@ -57,7 +59,7 @@ protected:
   void FireNext() {
     ASSERT_TRUE(state.Armed) << "no timer armed at " << state.Now;
     state.Now = state.ArmedAt + state.Period;
-    state.Timer->DoTimer();
+    state.Expire();
   }
 };
 

@@ -14,8 +14,9 @@
 #include <vector>
 
 #include "installer/startup/win32/load_screen_win32.h"
+#include "installer/startup/win32/start_up_win32.h"
+#include "installer/window/win32/countdown_timer_win32.h"
 #include "installer/window/win32/main_window_win32.h"
-#include "installer/window/win32/pause_timer_win32.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/win32/platform_win32.h"
 #include "tests/support/gui_test_support.h"
@@ -163,7 +164,7 @@ protected:
     GuiEnvironment env;
     env.Countdown = timer.get();
     env.CountdownSeconds = &seconds;
-    env.MessageText = Message;
+    env.UserText = Message;
     env.System = &system;
     env.Terminate = [this] { terminated = true; };
     env.FormCreate = [this](TfrmGUI& form) { RunLoadScreen(form, load); };

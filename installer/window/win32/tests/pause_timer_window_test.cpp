@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "installer/window/win32/countdown_timer_win32.h"
 #include "installer/window/win32/pause_timer_win32.h"
 #include "installer/window/win32/tests/win32_test_support.h"
 #include "sysinfo/errors.h"

@@ -4,10 +4,9 @@
 
 #include <sstream>
 
-#include "installer/window/run/error_code_hex.h"
 #include "installer/window/run/install_run.h"
+#include "installer/window/win32/countdown_timer_win32.h"
 #include "installer/window/win32/message_loop_win32.h"
-#include "installer/window/win32/pause_timer_win32.h"
 #include "installer/window/win32/run_and_wait_win32.h"
 #include "installer/window/win32/run_system_win32.h"
 #include "installer/window/win32/tests/win32_test_support.h"
@@ -333,16 +332,6 @@ TEST(ShellThread, WakesTheWaiterWithAnEmptyMessageWhenTheProcessEnds) {
     EXPECT_TRUE(watcher.ProcessEnded);
   }
   EXPECT_EQ(WaitForSingleObject(process.get(), 0), WAIT_OBJECT_0);
-}
-
-TEST(ErrorCodeHexOfTheSystem, ZeroShowsTheLastSystemError) {
-  SetLastError(0);
-  EXPECT_EQ(ToUtf8(ErrorCodeHex(0)), "00000000");
-  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(L"C:\\no such file.bin"));
-  EXPECT_EQ(ToUtf8(ErrorCodeHex(0)), "80070002");
-  SetLastError(ERROR_ACCESS_DENIED);
-  EXPECT_EQ(ToUtf8(ErrorCodeHex(0)), "80070005");
-  EXPECT_EQ(ToUtf8(ErrorCodeHex(255)), "000000FF");
 }
 
 }  // namespace
