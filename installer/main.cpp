@@ -126,7 +126,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   try {
     return RunProgram();
   } catch (const std::exception& error) {
-    ShowMessageBox(u"Korvel", MessageOf(error), kMessageError, {MessageButton::OK}, 0);
+    ShowMessageBox(u"Korvel", MessageOf(error), MessageIcon::Error, 0);
   }
   return ExitCodeAfterError(RunOptions.ExitCodes);
 }

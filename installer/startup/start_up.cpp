@@ -97,8 +97,8 @@ void StartUp(SelectionLists& lists, StartUpHost& host, const StartUpOptions& opt
   } else {
     if (!options.SilentMode) {
       ShowMessageBox(host.MessageText(TMessageTable::KeyName(MessageKey::Err)),
-                     host.MessageText(TMessageTable::KeyName(MessageKey::ErrNoElements)), kMessageInformation,
-                     {MessageButton::OK}, host.LoadScreenWindow());
+                     host.MessageText(TMessageTable::KeyName(MessageKey::ErrNoElements)), MessageIcon::Information,
+                     host.LoadScreenWindow());
     }
     host.Terminate();
   }

@@ -28,7 +28,7 @@ void MainWindowRun::ShowCommandLine(const std::u16string& text) {
 }
 
 void MainWindowRun::ShowError(const std::u16string& caption, const std::u16string& text) {
-  ShowMessageBox(caption, text, kMessageError, {MessageButton::OK}, reinterpret_cast<WindowRef>(parts_.Window));
+  ShowMessageBox(caption, text, MessageIcon::Error, reinterpret_cast<WindowRef>(parts_.Window));
 }
 
 void MainWindowRun::ShowProgress(int done, int total, bool failed) {
