@@ -52,7 +52,8 @@ public:
   // Stops the countdown for good.
   virtual void StopCountdown() = 0;
   virtual void BringToFront() = 0;
-  // Shows text in a simple modal dialog and returns when the user has closed it.
+  // Shows a row's command line before it runs (its "debug" is "1") in the debug box, owned by
+  // the window, and returns when the user has closed it.
   virtual void ShowCommandLine(const std::u16string& text) = 0;
   // Shows a failed row: an error message box with this caption and text, owned by the window.
   virtual void ShowError(const std::u16string& caption, const std::u16string& text) = 0;

@@ -3,7 +3,6 @@
 #include "installer/window/run/message_box.h"
 #include "installer/window/run/run_rows.h"
 #include "installer/window/win32/controls_win32.h"
-#include "sysinfo/platform.h"
 #include "sysinfo/win32/win32_text.h"
 
 int MainWindowRun::RowCount() { return parts_.Detail->Count(); }
@@ -24,7 +23,7 @@ void MainWindowRun::BringToFront() {
 }
 
 void MainWindowRun::ShowCommandLine(const std::u16string& text) {
-  Platform::Current().ShowMessage(reinterpret_cast<WindowRef>(parts_.Window), text, u"Korvel", MB_OK);
+  ShowDebugBox(text, reinterpret_cast<WindowRef>(parts_.Window));
 }
 
 void MainWindowRun::ShowError(const std::u16string& caption, const std::u16string& text) {
