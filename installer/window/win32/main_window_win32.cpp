@@ -285,8 +285,8 @@ void TfrmGUI::InstallListClick(HWND view) {
 void TfrmGUI::btnInstallClick() {
   if (!env_.System) return;
   RunTexts texts;
-  texts.Finished = Message(MessageKey::Fin, texts.Finished);
-  texts.FailedPrefix = Message(MessageKey::ErrFailed, texts.FailedPrefix);
+  texts.Finished = Message(MessageKey::Fin);
+  texts.FailedPrefix = Message(MessageKey::ErrFailed);
   MainWindowParts parts;
   parts.Window = window_;
   parts.LeftPanel = LeftPanel;
@@ -306,14 +306,14 @@ void TfrmGUI::btnPauseClick() {
 
 void TfrmGUI::TimerFinish() {
   if (env_.Countdown && env_.CountdownSeconds) {
-    const std::u16string pause = Message(MessageKey::Pause, TMessageTable::DefaultText(MessageKey::Pause));
+    const std::u16string pause = Message(MessageKey::Pause);
     PauseButtonCountdown shown(btnPause, [this] { btnInstallClick(); });
     CountdownTick(*env_.Countdown, *env_.CountdownSeconds, pause, shown);
   }
 }
 
-std::u16string TfrmGUI::Message(MessageKey key, const std::u16string& fallback) const {
-  return env_.UserText ? env_.UserText(TMessageTable::KeyName(key)) : fallback;
+std::u16string TfrmGUI::Message(MessageKey key) const {
+  return env_.UserText ? env_.UserText(TMessageTable::KeyName(key)) : TMessageTable::DefaultText(key);
 }
 
 // ---- Start-up ----

@@ -140,8 +140,8 @@ private:
   // defined in main_window_layout_win32.cpp.
   void Layout();
   void ShowPage(int page);
-  // The user text of key, or fallback when the window was given no texts.
-  std::u16string Message(MessageKey key, const std::u16string& fallback) const;
+  // The user text of key, or its built-in default when the window was given no texts.
+  std::u16string Message(MessageKey key) const;
 
   GuiEnvironment env_;
   HWND window_ = nullptr;
