@@ -44,6 +44,10 @@ public:
   virtual void Seek(std::uint64_t offset) = 0;
   // Reads up to count bytes; returns how many were read, 0 at the end.
   virtual std::size_t Read(void* buffer, std::size_t count) = 0;
+  // The open file as the system refers to it (its HANDLE on Windows), for the system's own
+  // checks of the very file this stream reads; 0 for a stream without one. Valid as long as this
+  // object lives.
+  virtual std::uintptr_t Handle() { return 0; }
 };
 
 // A file created for writing (CreateForWriting). Destroying it closes the file.
@@ -93,6 +97,17 @@ struct VersionStrings {
   std::u16string File;     // "FileVersion" of the first translation, empty when missing
 };
 
+// What the system's trust check says of a file's Authenticode signature.
+struct SignatureFacts {
+  // The trust check's verdict: 0 when the file carries a valid signature whose chain the
+  // machine trusts; else its reason as an HRESULT (0x800B0100 TRUST_E_NOSIGNATURE, ...).
+  std::uint32_t Status = 0x800B0100u;
+  // The signing certificate's subject common name and its SHA-1 thumbprint (40 upper-case
+  // hexadecimal digits); empty when the file has no signature the check could read.
+  std::u16string SignerName;
+  std::u16string Thumbprint;
+};
+
 // An opaque window handle (HWND on Windows); 0 is no window.
 using WindowRef = std::uintptr_t;
 
@@ -123,6 +138,11 @@ public:
     (void)path;
     return std::nullopt;
   }
+  // The Authenticode signature of the file that file reads (opened with OpenRead; path is the
+  // name it was opened by): the trust check Ferrundel's verify makes, given the open file, so
+  // that what is checked is what the stream holds open. The signer is read from the signature
+  // also when the chain is not trusted.
+  virtual SignatureFacts CheckSignature(ReadStream& file, const std::u16string& path) = 0;
   // GetDriveTypeW of a drive root ("C:\"): 0 unknown, 1 no such root, 2 removable, 3 fixed,
   // 4 network, 5 CD, 6 RAM disk.
   virtual std::uint32_t DriveType(const std::u16string& root) = 0;

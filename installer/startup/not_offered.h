@@ -7,8 +7,9 @@
 // - for a whole file, in package_loader.cpp: it cannot be read, is too large written out or
 //   once its placeholders are replaced, holds no element, a package check does not hold
 //   ("package check: " and the check's reason), or it has no install element;
-// - for a command, in package_loader.cpp: its arch does not match, its installer file does not
-//   exist, or a command check does not hold ("command check: " and the check's reason);
+// - for a command, in package_loader.cpp: its arch does not match, it names nothing to check
+//   while integrity is required (kNoIntegrityReason), its installer file does not exist, or a
+//   command check does not hold ("command check: " and the check's reason);
 // - the reason of a check (os, file, filever, md5, ...) in condition_check.cpp (EvaluateCheck).
 #pragma once
 

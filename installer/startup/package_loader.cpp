@@ -9,6 +9,7 @@
 #include "installer/startup/condition_check.h"
 #include "installer/startup/not_offered.h"
 #include "installer/startup/placeholders.h"
+#include "installer/startup/run_options.h"
 #include "installer/startup/tree_listing.h"
 #include "installer/window/model/selection_rules.h"
 #include "sysinfo/errors.h"
@@ -42,7 +43,16 @@ bool ChecksHold(TXMLNode* node, std::u16string* why) {
   return true;
 }
 
+std::optional<std::u16string> AttributeOf(TXMLNode* node, std::u16string_view name) {
+  if (node->Attributes.Find(name) == nullptr) return std::nullopt;
+  return node->Attributes.ValueOf(name);
+}
+
 }  // namespace
+
+InstallerIntegrity IntegrityOf(TXMLNode* cmd) {
+  return {AttributeOf(cmd, u"sha256"), AttributeOf(cmd, u"signer"), AttributeOf(cmd, u"thumbprint")};
+}
 
 void LoadPackageFile(const std::u16string& fileName, SelectionLists& lists, const TreeListing* listing,
                      LoadTrace* trace) {
@@ -105,11 +115,15 @@ void LoadPackageFile(const std::u16string& fileName, SelectionLists& lists, cons
     const std::u16string cmdName = cmd->Attributes.ValueOf(u"name", u"");
     if (path.find(u'%') != std::u16string::npos) path = ExpandEnvironment(path);
     if (path.find(u':') == std::u16string::npos) path = directory + path;
+    const InstallerIntegrity integrity = IntegrityOf(cmd);
 
     bool listed = cmdArch == u"*" || cmdArch == loweredArch;
     std::u16string reason;  // why the command is left out, when traced
     if (!listed) {
       if (trace) reason = u"arch " + cmdArch + u" does not match " + loweredArch;
+    } else if (RunOptions.RequireIntegrity && !integrity.Demanded()) {
+      listed = false;
+      if (trace) reason = kNoIntegrityReason;
     } else if ((listing != nullptr && listing->CertainlyMissing(path)) || !platform.FileExists(path)) {
       listed = false;
       if (trace) reason = u"installer file " + path + u" does not exist";
@@ -128,6 +142,6 @@ void LoadPackageFile(const std::u16string& fileName, SelectionLists& lists, cons
     TXMLAttributeList& a = package->Attributes;
     lists.AddCommandRow({a.ValueOf(u"priority", u"50"), a.ValueOf(u"group", u""), a.ValueOf(u"id", u""),
                          a.ValueOf(u"name", u""), cmdName, path, param, a.ValueOf(u"desc", u""),
-                         a.ValueOf(u"prereq", u""), debug, a.ValueOf(u"checked", u"1") == u"1"});
+                         a.ValueOf(u"prereq", u""), debug, a.ValueOf(u"checked", u"1") == u"1", integrity});
   }
 }

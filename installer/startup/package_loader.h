@@ -4,9 +4,12 @@
 #include <cstddef>
 #include <string>
 
+#include "installer/window/model/installer_integrity.h"
+
 class LoadTrace;
 class SelectionLists;
 class TreeListing;
+class TXMLNode;
 
 // Loads the package description at fileName (a full path): rewrites its placeholders, evaluates
 // the package's checks and each command's architecture, file and checks, and adds a detail row
@@ -21,6 +24,14 @@ class TreeListing;
 // asked of the file system. With a trace, whatever is left out is told to it with the reason.
 void LoadPackageFile(const std::u16string& fileName, SelectionLists& lists, const TreeListing* listing = nullptr,
                      LoadTrace* trace = nullptr);
+
+// The integrity attributes of a "cmd" element ("sha256", "signer", "thumbprint"; names without
+// regard to case, values as written), each none when missing.
+InstallerIntegrity IntegrityOf(TXMLNode* cmd);
+
+// Why a command is left out under RunOptions.RequireIntegrity when it names nothing to check.
+inline constexpr char16_t kNoIntegrityReason[] =
+    u"no sha256, signer or thumbprint, and integrity is required (/requireintegrity)";
 
 // The most code units a package file's text may grow to on its way through the loader: the
 // serialised document (the writer indents every line by its depth, so nesting d levels deep costs

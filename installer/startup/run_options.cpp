@@ -12,6 +12,7 @@ void ReadSwitches(const std::vector<std::u16string>& arguments, TRunOptions& opt
     if (lowered == u"/debug") options.DebugMode = true;
     if (lowered == u"/silent") options.SilentMode = true;
     if (lowered == u"/exitcode") options.ExitCodes = true;
+    if (lowered == u"/requireintegrity") options.RequireIntegrity = true;
     const std::u16string result = u"/result";
     if (lowered == result) options.ResultFile = kDefaultResultFile;
     if (lowered.starts_with(result + u":")) {

@@ -13,6 +13,9 @@ struct TRunOptions {
   bool RebootWhenFinish = false;  // settings attribute "RebootWhenFinish" exactly "1"
   std::int16_t CountdownSeconds = 30;
   bool ExitCodes = false;  // "/exitcode": end with the exit code of the run's outcome
+  // "/requireintegrity", or the settings attribute "RequireIntegrity" exactly "1": a command
+  // whose package names no "sha256", "signer" or "thumbprint" for it is not offered.
+  bool RequireIntegrity = false;
   // "/result" (the result file beside the log) or "/result:PATH"; none: no result file. The
   // name as given: environment variables are expanded when it is written.
   std::optional<std::u16string> ResultFile;
@@ -27,7 +30,8 @@ extern TRunOptions RunOptions;
 
 // Sets the switches from the arguments (program at position 0 included). With ASCII letters
 // lowered and code units up to U+0020 trimmed from both ends, an argument "/debug" sets
-// DebugMode, "/silent" SilentMode and "/exitcode" ExitCodes; "/result" sets ResultFile to
+// DebugMode, "/silent" SilentMode, "/exitcode" ExitCodes and "/requireintegrity"
+// RequireIntegrity; "/result" sets ResultFile to
 // kDefaultResultFile, and "/result:" followed by a name to that name (trimmed, its letters as
 // given; an empty name is the default). The last result switch counts. Other arguments are
 // ignored; nothing is ever cleared.

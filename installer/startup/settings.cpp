@@ -41,8 +41,10 @@ void InitLoadScreenModule() {
   settingsDocument = std::make_unique<TXMLFile>();
   LoadSettingsDocument(*settingsDocument, SettingsCandidates());
   ReadSwitches(Platform::Current().CommandLineArguments(), RunOptions);
-  if (TXMLNode* element = SettingsElement())
+  if (TXMLNode* element = SettingsElement()) {
     if (element->Attributes.ValueOf(u"RebootWhenFinish", u"0") == u"1") RunOptions.RebootWhenFinish = true;
+    if (element->Attributes.ValueOf(u"RequireIntegrity", u"0") == u"1") RunOptions.RequireIntegrity = true;
+  }
 }
 
 void FinalizeLoadScreenModule() {

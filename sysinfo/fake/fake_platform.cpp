@@ -21,7 +21,8 @@ namespace {
 // change what an open stream reads.
 class MemoryStream : public ReadStream {
 public:
-  explicit MemoryStream(std::shared_ptr<const std::string> bytes) : bytes_(std::move(bytes)) {}
+  MemoryStream(std::shared_ptr<const std::string> bytes, std::shared_ptr<const int> readers)
+      : bytes_(std::move(bytes)), readers_(std::move(readers)) {}
   std::uint64_t Size() override { return bytes_->size(); }
   std::uint64_t Position() override { return position_; }
   void Seek(std::uint64_t offset) override { position_ = offset; }
@@ -35,6 +36,7 @@ public:
 
 private:
   std::shared_ptr<const std::string> bytes_;
+  std::shared_ptr<const int> readers_;  // marks the file held open while the stream lives
   std::uint64_t position_ = 0;
 };
 
@@ -184,7 +186,22 @@ std::unique_ptr<ReadStream> FakePlatform::OpenRead(const std::u16string& path) {
   else if (node->LockedForWriting)
     reason = u"Der Prozess kann nicht auf die Datei zugreifen, da sie von einem anderen Prozess verwendet wird";
   if (!reason.empty()) throw EFOpenError(u"Datei " + path + u" kann nicht geöffnet werden. " + reason);
-  return std::make_unique<MemoryStream>(node->Bytes ? node->Bytes : std::make_shared<const std::string>());
+  return std::make_unique<MemoryStream>(node->Bytes ? node->Bytes : std::make_shared<const std::string>(),
+                                        node->Readers);
+}
+
+SignatureFacts FakePlatform::CheckSignature(ReadStream&, const std::u16string& path) {
+  const Node* node = Find(path);
+  return node && node->Signature ? *node->Signature : SignatureFacts{};
+}
+
+void FakePlatform::SetSignature(const std::u16string& path, SignatureFacts facts) {
+  if (Node* node = Find(path)) node->Signature = std::make_shared<const SignatureFacts>(std::move(facts));
+}
+
+bool FakePlatform::HeldOpen(const std::u16string& path) {
+  const Node* node = Find(path);
+  return node && node->Readers.use_count() > 1;
 }
 
 std::optional<std::vector<DirectoryEntry>> FakePlatform::ListDirectory(const std::u16string& directory) {
@@ -246,7 +263,7 @@ void FakePlatform::MakeDirectory(const std::u16string& path) {
 
 bool FakePlatform::FileInUse(const std::u16string& path) {
   const Node* node = Find(path);
-  return node && (node->IsDirectory || node->LockedForWriting);
+  return node && (node->IsDirectory || node->Held());
 }
 
 // Writes into the file's node; each write replaces the bytes that streams opened before see.
@@ -281,7 +298,7 @@ std::unique_ptr<WriteStream> FakePlatform::CreateForWriting(const std::u16string
   std::u16string reason;
   if (up == nodes_.end() || !up->second->IsDirectory) reason = u"Das System kann den angegebenen Pfad nicht finden";
   else if (it != nodes_.end() && it->second->IsDirectory) reason = u"Zugriff verweigert";
-  else if (it != nodes_.end() && it->second->LockedForWriting)
+  else if (it != nodes_.end() && it->second->Held())
     reason = u"Der Prozess kann nicht auf die Datei zugreifen, da sie von einem anderen Prozess verwendet wird";
   if (!reason.empty()) throw EFCreateError(u"Datei " + path + u" kann nicht erstellt werden. " + reason);
   Node& node = Slot(key);
@@ -299,8 +316,9 @@ std::u16string FakePlatform::RenameReplacing(const std::u16string& from, const s
   const auto up = nodes_.find(ParentOf(target));
   const auto existing = nodes_.find(target);
   if (it == nodes_.end() || it->second->IsDirectory) return u"Das System kann die angegebene Datei nicht finden";
+  if (it->second->Readers.use_count() > 1) return u"Zugriff verweigert";
   if (up == nodes_.end() || !up->second->IsDirectory) return u"Das System kann den angegebenen Pfad nicht finden";
-  if (existing != nodes_.end() && (existing->second->IsDirectory || existing->second->LockedForWriting)) {
+  if (existing != nodes_.end() && (existing->second->IsDirectory || existing->second->Held())) {
     return u"Zugriff verweigert";
   }
   if (source == target) return {};
@@ -313,7 +331,7 @@ std::u16string FakePlatform::RenameReplacing(const std::u16string& from, const s
 
 void FakePlatform::RemoveFile(const std::u16string& path) {
   const auto it = nodes_.find(Resolve(Key(path)));
-  if (it != nodes_.end() && !it->second->IsDirectory && !it->second->LockedForWriting) nodes_.erase(it);
+  if (it != nodes_.end() && !it->second->IsDirectory && !it->second->Held()) nodes_.erase(it);
 }
 
 namespace {

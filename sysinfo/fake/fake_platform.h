@@ -32,6 +32,12 @@ public:
   // A file that another program holds open for writing: OpenRead refuses it, FileInUse reports
   // it and CreateForWriting cannot replace it.
   void LockForWriting(const std::u16string& path, bool locked = true);
+  // What CheckSignature reports for the file at path; a file without reports an unsigned one.
+  void SetSignature(const std::u16string& path, SignatureFacts facts);
+  // True while a stream that OpenRead made of the file at path is open. Like a file opened for
+  // reading on Windows without sharing for writers or deletion, such a file cannot be created
+  // anew, replaced or removed meanwhile, and FileInUse reports it.
+  bool HeldOpen(const std::u16string& path);
   // The bytes of a file; nothing when there is no file of that name.
   std::optional<std::string> FileBytes(const std::u16string& path);
   // The creation, access and write time of a file (one value: SetTimes sets all three alike);
@@ -84,6 +90,7 @@ public:
   std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::u16string& directory) override;
   std::u16string DirectoryIdentity(const std::u16string& path) override;
   VersionStrings ReadVersionStrings(const std::u16string& path) override;
+  SignatureFacts CheckSignature(ReadStream& file, const std::u16string& path) override;
   std::uint32_t DriveType(const std::u16string& root) override;
   std::u16string CurrentDirectory() override { return WorkingDirectory; }
   void MakeDirectory(const std::u16string& path) override;
@@ -125,6 +132,10 @@ private:
     std::shared_ptr<const std::string> Bytes;  // a file's content, shared with its open streams
     bool LockedForWriting = false;
     std::shared_ptr<const VersionStrings> Versions;  // none: no version resource
+    std::shared_ptr<const SignatureFacts> Signature;  // none: unsigned
+    // Shared with every open read stream of the file: more than one owner means it is held open.
+    std::shared_ptr<const int> Readers = std::make_shared<const int>(0);
+    bool Held() const { return LockedForWriting || Readers.use_count() > 1; }
     std::u16string LinkTarget;  // key of the target when the node is a directory link
     std::uint64_t Times = 0;    // creation, access and write time, once SetTimes has set them
   };
@@ -132,7 +143,10 @@ private:
   class NodeHolder {
   public:
     explicit NodeHolder(std::unique_ptr<Node> node = nullptr) : node_(std::move(node)) {}
-    NodeHolder(const NodeHolder& other) : node_(other.node_ ? std::make_unique<Node>(*other.node_) : nullptr) {}
+    // The copy's file is not held open by the original's streams.
+    NodeHolder(const NodeHolder& other) : node_(other.node_ ? std::make_unique<Node>(*other.node_) : nullptr) {
+      if (node_) node_->Readers = std::make_shared<const int>(0);
+    }
     NodeHolder(NodeHolder&&) noexcept = default;
     NodeHolder& operator=(NodeHolder other) noexcept {
       node_ = std::move(other.node_);

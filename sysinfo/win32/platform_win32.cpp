@@ -17,6 +17,7 @@ namespace {
 class FileReadStream : public ReadStream {
 public:
   FileReadStream(UniqueHandle handle, std::u16string path) : handle_(std::move(handle)), path_(std::move(path)) {}
+  std::uintptr_t Handle() override { return reinterpret_cast<std::uintptr_t>(handle_.get()); }
   std::uint64_t Size() override {
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(handle_.get(), &size)) Fail();
@@ -123,6 +124,10 @@ std::unique_ptr<ReadStream> Win32Platform::OpenRead(const std::u16string& path) 
     throw EFOpenError(u"Datei " + path + u" kann nicht geöffnet werden. " + SystemErrorText(GetLastError()));
   }
   return std::make_unique<FileReadStream>(std::move(handle), path);
+}
+
+SignatureFacts Win32Platform::CheckSignature(ReadStream&, const std::u16string&) {
+  return {};  // in progress: the trust check comes with the bound trust library
 }
 
 std::optional<std::vector<DirectoryEntry>> Win32Platform::ListDirectory(const std::u16string& directory) {

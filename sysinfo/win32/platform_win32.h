@@ -11,6 +11,7 @@ public:
   // ---- Files and directories ----
   bool FileExists(const std::u16string& path) override;
   std::unique_ptr<ReadStream> OpenRead(const std::u16string& path) override;
+  SignatureFacts CheckSignature(ReadStream& file, const std::u16string& path) override;
   std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::u16string& directory) override;
   std::u16string DirectoryIdentity(const std::u16string& path) override;
   VersionStrings ReadVersionStrings(const std::u16string& path) override;

@@ -18,11 +18,13 @@ bool ListModel::Checked(int index) const {
   return checks_[static_cast<std::size_t>(index)] != 0;
 }
 
-int ListModel::AddRow(std::u16string caption, int group, std::array<std::u16string, kSubItemCount> subItems) {
+int ListModel::AddRow(std::u16string caption, int group, std::array<std::u16string, kSubItemCount> subItems,
+                      InstallerIntegrity integrity) {
   ListRow row;
   row.Caption = std::move(caption);
   row.Group = group;
   row.SubItems = std::move(subItems);
+  row.Integrity = std::move(integrity);
   std::size_t at = rows_.size();
   if (sorted_) {
     Platform& platform = Platform::Current();

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "installer/window/model/installer_integrity.h"
 #include "installer/window/model/listeners.h"
 
 // The seven sub-items of a row, in column order after the caption.
@@ -27,6 +28,7 @@ struct ListRow {
   int Group = -1;          // position in the view's group list; -1: no group
   std::array<std::u16string, kSubItemCount> SubItems;
   bool Checked = false;
+  InstallerIntegrity Integrity;  // what the row's installer must be; not shown in the view
 
   const std::u16string& Text(SubItem item) const { return SubItems[static_cast<int>(item)]; }
   const std::u16string& Name() const { return Text(SubItem::Name); }
@@ -69,7 +71,8 @@ public:
   bool Checked(int index) const;
   // Appends an unchecked row (or inserts it at its sorted place once SortByCaption has been
   // called) and returns its index. Reports RowAdded; a new row is unchecked, so no CheckChanged.
-  int AddRow(std::u16string caption, int group, std::array<std::u16string, kSubItemCount> subItems);
+  int AddRow(std::u16string caption, int group, std::array<std::u16string, kSubItemCount> subItems,
+             InstallerIntegrity integrity = {});
   // Makes room for rows rows in all, so that adding that many moves nothing; no visible change.
   void Reserve(std::size_t rows);
   // Sets the check state. Reports CheckChanged only when the state really changes, to every

@@ -51,6 +51,7 @@ struct CommandRow {
   std::u16string Prereq;
   std::u16string Debug = u"0";
   bool Checked = true;  // the package's checked="1"
+  InstallerIntegrity Integrity;
 };
 
 class SelectionLists {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "installer/window/model/installer_integrity.h"
 #include "installer/window/run/command_line.h"
 #include "installer/window/run/result_text.h"
 #include "installer/window/run/run_record.h"
@@ -36,6 +37,7 @@ struct RunRow {
   std::u16string Param;
   std::u16string Debug;  // "1": show the command line before it runs
   std::u16string Id;     // the package's id
+  InstallerIntegrity Integrity;  // checked on the held installer file before it starts
 };
 
 // The main window as the run sees it.
