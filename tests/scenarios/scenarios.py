@@ -185,10 +185,12 @@ class Machine:
                       *korvel]
         return subprocess.Popen([WINE, *korvel], env=self.env, stdout=subprocess.DEVNULL, stderr=stderr)
 
-    def run_korvel(self, *args, timeout=120, stderr=None, whole_code=False):
+    def run_korvel(self, *args, timeout=120, stderr=None, whole_code=False, settle=True):
         """Runs Korvel to its end and returns its exit code (only its low 8 bits, as Linux passes
         it on, unless whole_code); stderr, an open file, receives Wine's messages (default: a file
-        of the work folder). Raises EmulatorCrash when qemu reports that Korvel's process died."""
+        of the work folder). Raises EmulatorCrash when qemu reports that Korvel's process died.
+        settle: also awaits every other process of the prefix (not while one is held open on
+        purpose, see held_open)."""
         own = stderr is None
         if own:
             stderr = open(os.path.join(os.path.dirname(self.prefix), "korvel-stderr.txt"), "wb")
@@ -202,7 +204,8 @@ class Machine:
             except subprocess.TimeoutExpired:
                 proc.kill()
                 raise ScenarioFailure(f"Korvel did not end within {timeout} s")
-            self.settle()
+            if settle:
+                self.settle()
         finally:
             if own:
                 stderr.close()
@@ -214,6 +217,27 @@ class Machine:
             with open(code_file, encoding="ascii") as f:
                 return int(f.read())
         return code
+
+    @contextlib.contextmanager
+    def held_open(self, windows_path):
+        """file_holder.exe holds windows_path open, shared with no one, for the block. Korvel's end
+        is awaited inside it with run_korvel(settle=False): Wine's server would also wait for the
+        holder."""
+        ready = self.file("C:\\held.txt")
+        with contextlib.suppress(FileNotFoundError):
+            os.remove(ready)
+        holder = subprocess.Popen([WINE, os.path.join(self.build, "tests", "scenarios", "file_holder.exe"),
+                                   windows_path, r"C:\held.txt", "120"], env=self.env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            deadline = time.time() + 60
+            while not os.path.exists(ready) and time.time() < deadline:
+                time.sleep(0.2)
+            expect(os.path.exists(ready), f"the holder did not open {windows_path}")
+            yield
+        finally:
+            holder.kill()
+        self.settle()
 
     def close_boxes(self, caption, count=1, timeout_ms=60000):
         """Starts the box closer; returns (process, output path in Linux terms)."""
@@ -941,21 +965,9 @@ def scenario_result_file_field_by_field(build, work, display):
 def scenario_result_file_held_open_goes_to_the_next_name(build, work, display):
     m = Machine(build, work, display)
     m.stage({"a": package("a", "50", "Paket A", "G", 0)}, settings=QUICK)
-    holder = subprocess.Popen([WINE, os.path.join(build, "tests", "scenarios", "file_holder.exe"), r"C:\ZebLog.json",
-                               r"C:\held.txt", "120"], env=m.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        deadline = time.time() + 60
-        while not os.path.exists(m.file("C:\\held.txt")) and time.time() < deadline:
-            time.sleep(0.2)
-        expect(os.path.exists(m.file("C:\\held.txt")), "the holder did not open C:\\ZebLog.json")
-        # Korvel's end is awaited here: Wine's server would also wait for the holder.
-        korvel = m.start_korvel("/exitcode", "/result", reporter=True)
-        expect(korvel.wait(timeout=120) == 0, "Korvel's exit code was not reported")
-    finally:
-        holder.kill()
-    m.settle()
-    with open(m.file("C:\\exitcode.txt"), encoding="ascii") as f:
-        expect(f.read() == "0", "exit code is not 0")
+    with m.held_open(r"C:\ZebLog.json"):
+        code = m.run_korvel("/exitcode", "/result", whole_code=True, settle=False)
+    expect(code == 0, f"exit code {code}, expected 0")
     expect(os.path.getsize(m.file("C:\\ZebLog.json")) == 0, "the file held open was written to")
     r = _result(m, "C:\\ZebLog(0).json")
     expect([x["id"] for x in r["ran"]] == ["a"], f"ZebLog(0).json: {r}")
