@@ -100,7 +100,7 @@ TEST(ResultJson, TheInstallerCheckShowsWhatWasExpectedAndFoundAndWhyItWasRefused
        "\"foundThumbprint\": \"\", \"signatureStatus\": \"0x800B0100\"}}"},
       {unreadable, std::nullopt,
        ", \"integrity\": {\"passed\": false, \"reason\": \"the installer cannot be opened or read to be checked\", "
-       "\"expectedSha256\": \"AB\", \"readError\": \"Datei x kann nicht ge\xc3\xb6ffnet werden.\"}}"},
+       "\"expectedSha256\": \"AB\", \"readError\": \"Datei x kann nicht ge\xc3\xb6" "ffnet werden.\"}}"},
   };
   for (const auto& row : rows) {
     ResultFacts facts;

@@ -163,10 +163,10 @@ TEST_F(PackageLoaderTest, TellsATraceWhatItLeavesOutAndWhy) {
 TEST_F(PackageLoaderTest, CarriesTheIntegrityAttributesAsWrittenIntoTheDetailRows) {
   machine.AddFile(u"C:\\Setup\\p\\s.exe", "x");
   AddText(u"C:\\Setup\\p\\package.xml",
-          "<package name=\"P\" id=\"p\"><install>"
+          "<package name=\"P\" id=\"p\"><variable name=\"vendor\" value=\"Contoso\"/><install>"
           "<cmd name=\"Plain\" path=\"s.exe\"/>"
           "<cmd name=\"All\" path=\"s.exe\" SHA256=\" AB \" signer=\"Contoso &amp; Co\" thumbprint=\"\"/>"
-          "<cmd name=\"Signer\" path=\"s.exe\" signer=\"%package%\"/>"
+          "<cmd name=\"Signer\" path=\"s.exe\" signer=\"%Vendor% Ltd\"/>"
           "</install></package>");
   LoadPackageFile(u"C:\\Setup\\p\\package.xml", lists);
   const ListModel& detail = lists.InstallListDetail;
@@ -176,7 +176,7 @@ TEST_F(PackageLoaderTest, CarriesTheIntegrityAttributesAsWrittenIntoTheDetailRow
   EXPECT_EQ(all.Sha256, u" AB ") << "kept as written, blanks and all, so that the check refuses it";
   EXPECT_EQ(all.Signer, u"Contoso &amp; Co") << "entities stay as the reader leaves them";
   EXPECT_EQ(all.Thumbprint, u"") << "present though empty";
-  EXPECT_EQ(detail.Row(2).Integrity.Signer, u"C:\\Setup\\p\\") << "placeholders are replaced as in every attribute";
+  EXPECT_EQ(detail.Row(2).Integrity.Signer, u"Contoso Ltd") << "placeholders are replaced as in every attribute";
   EXPECT_FALSE(detail.Row(2).Integrity.Sha256);
 }
 

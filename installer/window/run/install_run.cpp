@@ -96,8 +96,9 @@ void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const R
       const std::uint32_t startTick = platform.TickCount();
       // The installer stays open, and so unchanged, from its check until its command has ended.
       InstallerCheck check = CheckInstaller(row.Path, row.Integrity);
+      const bool refused = check.Refused();
       step.Integrity = std::move(check.Record);
-      if (check.Refused()) {
+      if (refused) {
         step.ResultText = RefusalText(*step.Integrity, texts.HashMismatch, texts.SignerMismatch);
       } else {
         const std::uint32_t exitCode = system.RunAndWait(command, row.Param, kShowNormal);
