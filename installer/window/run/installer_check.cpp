@@ -1,27 +1,21 @@
 #include "installer/window/run/installer_check.h"
 
+#include <array>
 #include <exception>
 #include <utility>
 
-#include "sysinfo/ascii_case.h"
 #include "sysinfo/errors.h"
+#include "sysinfo/integer_text.h"
 #include "sysinfo/number_text.h"
 #include "sysinfo/sha256.h"
 
 namespace {
 
-bool IsHexDigits(const std::u16string& text, std::size_t count) {
-  if (text.size() != count) return false;
-  for (const char16_t c : text) {
-    const char16_t lower = AsciiLower(c);
-    if (!((lower >= u'0' && lower <= u'9') || (lower >= u'a' && lower <= u'f'))) return false;
-  }
-  return true;
-}
-
 // The SHA-1 thumbprint a package names: exactly 40 hexadecimal digits, either letter case.
 bool SameThumbprint(const std::u16string& written, const std::u16string& found) {
-  return IsHexDigits(written, 40) && AsciiLowered(written) == AsciiLowered(found);
+  std::array<std::uint8_t, 20> wanted{}, seen{};
+  return ParseHexBytes(written, wanted.data(), wanted.size()) && ParseHexBytes(found, seen.data(), seen.size()) &&
+         wanted == seen;
 }
 
 bool SameSigner(const std::u16string& written, const std::u16string& found) {
