@@ -4,6 +4,7 @@
 
 #include "sysinfo/errors.h"
 #include "sysinfo/json_text.h"
+#include "sysinfo/number_text.h"
 
 namespace {
 
@@ -15,6 +16,28 @@ const char* OutcomeName(RunEnding ending) {
     case RunEnding::StartUpFailed: return "start-up-failed";
   }
   return "run";
+}
+
+// The check of a row's installer: the reason it was refused (absent when it passed), the
+// values the package names and what the file showed.
+void WriteIntegrity(std::string& out, const IntegrityRecord& record) {
+  using namespace json;
+  Field(out, "integrity");
+  out += '{';
+  Flag(out, "passed", record.Refusal.empty());
+  if (!record.Refusal.empty()) Text(out, "reason", record.Refusal);
+  const auto optional = [&](const char* name, const std::optional<std::u16string>& value) {
+    if (value) Text(out, name, *value);
+  };
+  optional("expectedSha256", record.ExpectedSha256);
+  optional("foundSha256", record.FoundSha256);
+  optional("expectedSigner", record.ExpectedSigner);
+  optional("foundSigner", record.FoundSigner);
+  optional("expectedThumbprint", record.ExpectedThumbprint);
+  optional("foundThumbprint", record.FoundThumbprint);
+  if (record.SignatureStatus) Text(out, "signatureStatus", u"0x" + HexText<char16_t>(*record.SignatureStatus, 8));
+  if (!record.ReadError.empty()) Text(out, "readError", record.ReadError);
+  out += '}';
 }
 
 }  // namespace
@@ -71,6 +94,7 @@ std::string ResultJson(const ResultFacts& facts) {
         Text(out, "result", step.ResultText);
         Text(out, "started", IsoUtcTime(step.StartedAt));
         Number(out, "durationMs", step.DurationMs);
+        if (step.Integrity) WriteIntegrity(out, *step.Integrity);
       },
       "\n    ");
   out += ",\n  ";

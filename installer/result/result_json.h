@@ -16,7 +16,10 @@
 // outcome: "run", "nothing-to-install", "closed-before-run" or "start-up-failed". exitCode is the
 // code of the exit-code table (the process's own with "/exitcode"); restart: Korvel started the
 // restart. In "ran", exitCode is null for a row that raised an error before its command ran
-// (result holds the error), and group is null for a row without a group. In "notOffered",
+// (result holds the error) or whose installer was refused, and group is null for a row without
+// a group. A row whose package names what its installer must be has "integrity": {"passed",
+// "reason" when refused, "expectedSha256"/"foundSha256", "expectedSigner"/"foundSigner",
+// "expectedThumbprint"/"foundThumbprint", "signatureStatus", "readError"}, each only when known. In "notOffered",
 // command is 0 for a package file that adds nothing at all, else the position of the command
 // among the file's "cmd" elements (from 1).
 #pragma once

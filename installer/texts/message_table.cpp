@@ -15,6 +15,8 @@ constexpr Entry kEntries[kMessageCount] = {
     {u"msg_err", u"Fehler"},
     {u"msg_err_failed", u"Fehlgeschlagen. Fehlercode:"},
     {u"msg_err_noelements", u"Alle Elemente sind schon aktuell!"},
+    {u"msg_err_hash", u"Nicht gestartet: Die SHA-256-Prüfsumme stimmt nicht. Erwartet: %expected%, gefunden: %found%"},
+    {u"msg_err_signer", u"Nicht gestartet: Die Signatur stimmt nicht. Erwartet: %expected%, gefunden: %found%"},
 };
 
 // The one initial caption that is not the default of its message.

@@ -1,4 +1,4 @@
-// The installer's seven user texts, German by default; a translation file may replace them. Their
+// The installer's nine user texts, German by default; a translation file may replace them. Their
 // defaults are written here and nowhere else, and so are the captions that the main window's
 // controls carry until start-up gives them these texts.
 #pragma once
@@ -14,8 +14,14 @@ enum class MessageKey : int {
   Err,            // "msg_err": caption of the "nothing to install" box
   ErrFailed,      // "msg_err_failed": result of a failed item, before its code
   ErrNoElements,  // "msg_err_noelements": text of the "nothing to install" box
+  ErrHash,        // "msg_err_hash": result of an item whose installer's SHA-256 does not match
+  ErrSigner,      // "msg_err_signer": result of an item whose installer's signature does not match
 };
-inline constexpr int kMessageCount = 7;
+inline constexpr int kMessageCount = 9;
+// In the texts of ErrHash and ErrSigner, these stand for what the package names and what the
+// installer file showed.
+inline constexpr char16_t kExpectedPlaceholder[] = u"%expected%";
+inline constexpr char16_t kFoundPlaceholder[] = u"%found%";
 
 // The main window's controls whose captions start-up replaces with message texts.
 enum class CaptionedControl : int {

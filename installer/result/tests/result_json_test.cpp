@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "installer/result/result_json.h"
 #include "sysinfo/errors.h"
 
@@ -68,6 +70,49 @@ TEST(ResultJson, WritesEveryFieldWithItsEscapesAndNulls) {
             "\"reason\": \"package check: os\"},\n"
             "    {\"file\": \"C:\\\\K\\\\b\\\\package.xml\", \"command\": 2, \"name\": \"B\", "
             "\"path\": \"c:\\\\k\\\\b\\\\setup.exe\", \"reason\": \"arch x64 does not match x86\"}]}\n");
+}
+
+TEST(ResultJson, TheInstallerCheckShowsWhatWasExpectedAndFoundAndWhyItWasRefused) {
+  IntegrityRecord passed;
+  passed.ExpectedSha256 = u"AB";
+  passed.FoundSha256 = u"ab";
+  IntegrityRecord refused;
+  refused.Refusal = kSignerRefused;
+  refused.ExpectedSigner = u"Contoso \"Ltd\"";
+  refused.FoundSigner = u"";
+  refused.ExpectedThumbprint = u"01";
+  refused.FoundThumbprint = u"";
+  refused.SignatureStatus = 0x800B0100u;
+  IntegrityRecord unreadable;
+  unreadable.Refusal = kUnreadableRefused;
+  unreadable.ExpectedSha256 = u"AB";
+  unreadable.ReadError = u"Datei x kann nicht ge\u00f6ffnet werden.";
+  const struct {
+    std::optional<IntegrityRecord> record;
+    std::optional<std::uint32_t> exitCode;
+    const char* tail;  // what follows "durationMs": 0
+  } rows[] = {
+      {std::nullopt, 0, "}"},
+      {passed, 0, ", \"integrity\": {\"passed\": true, \"expectedSha256\": \"AB\", \"foundSha256\": \"ab\"}}"},
+      {refused, std::nullopt,
+       ", \"integrity\": {\"passed\": false, \"reason\": \"the installer's signature does not match its signer or "
+       "thumbprint\", \"expectedSigner\": \"Contoso \\\"Ltd\\\"\", \"foundSigner\": \"\", \"expectedThumbprint\": \"01\", "
+       "\"foundThumbprint\": \"\", \"signatureStatus\": \"0x800B0100\"}}"},
+      {unreadable, std::nullopt,
+       ", \"integrity\": {\"passed\": false, \"reason\": \"the installer cannot be opened or read to be checked\", "
+       "\"expectedSha256\": \"AB\", \"readError\": \"Datei x kann nicht ge\xc3\xb6" "ffnet werden.\"}}"},
+  };
+  for (const auto& row : rows) {
+    ResultFacts facts;
+    RunStep step;
+    step.ExitCode = row.exitCode;
+    step.Integrity = row.record;
+    facts.Record.Steps = {step};
+    const std::string json = ResultJson(facts);
+    const std::string expected = std::string(row.exitCode ? "\"exitCode\": 0" : "\"exitCode\": null") +
+                                 ", \"result\": \"\", \"started\": \"1601-01-01T00:00:00.000Z\", \"durationMs\": 0" + row.tail + "],";
+    EXPECT_NE(json.find(expected), std::string::npos) << json;
+  }
 }
 
 TEST(ResultJson, OutcomesAndEmptyListsWithoutARun) {

@@ -83,6 +83,24 @@ TEST(RunOptionsRecord, StartsWithTheDocumentedValues) {
   EXPECT_EQ(options.CountdownSeconds, 30);
   EXPECT_FALSE(options.ExitCodes);
   EXPECT_FALSE(options.ResultFile);
+  EXPECT_FALSE(options.RequireIntegrity);
+}
+
+TEST(Switches, RequireIntegrityIsFoundLikeTheOthers) {
+  const struct {
+    std::vector<std::u16string> arguments;
+    bool expected;
+  } rows[] = {
+      {{u"korvel.exe"}, false},
+      {{u"korvel.exe", u" /RequireIntegrity "}, true},
+      {{u"korvel.exe", u"/requireintegrity", u"/silent"}, true},
+      {{u"korvel.exe", u"/requireintegrity:1", u"-requireintegrity", u"/require", u"/integrity"}, false},
+  };
+  for (const auto& row : rows) {
+    TRunOptions options;
+    ReadSwitches(row.arguments, options);
+    EXPECT_EQ(options.RequireIntegrity, row.expected) << ToUtf8(row.arguments.back());
+  }
 }
 
 }  // namespace

@@ -160,6 +160,54 @@ TEST_F(PackageLoaderTest, TellsATraceWhatItLeavesOutAndWhy) {
   }
 }
 
+TEST_F(PackageLoaderTest, CarriesTheIntegrityAttributesAsWrittenIntoTheDetailRows) {
+  machine.AddFile(u"C:\\Setup\\p\\s.exe", "x");
+  AddText(u"C:\\Setup\\p\\package.xml",
+          "<package name=\"P\" id=\"p\"><variable name=\"vendor\" value=\"Contoso\"/><install>"
+          "<cmd name=\"Plain\" path=\"s.exe\"/>"
+          "<cmd name=\"All\" path=\"s.exe\" SHA256=\" AB \" signer=\"Contoso &amp; Co\" thumbprint=\"\"/>"
+          "<cmd name=\"Signer\" path=\"s.exe\" signer=\"%Vendor% Ltd\"/>"
+          "</install></package>");
+  LoadPackageFile(u"C:\\Setup\\p\\package.xml", lists);
+  const ListModel& detail = lists.InstallListDetail;
+  ASSERT_EQ(detail.Count(), 3);
+  EXPECT_FALSE(detail.Row(0).Integrity.Demanded());
+  const InstallerIntegrity& all = detail.Row(1).Integrity;
+  EXPECT_EQ(all.Sha256, u" AB ") << "kept as written, blanks and all, so that the check refuses it";
+  EXPECT_EQ(all.Signer, u"Contoso &amp; Co") << "entities stay as the reader leaves them";
+  EXPECT_EQ(all.Thumbprint, u"") << "present though empty";
+  EXPECT_EQ(detail.Row(2).Integrity.Signer, u"Contoso Ltd") << "placeholders are replaced as in every attribute";
+  EXPECT_FALSE(detail.Row(2).Integrity.Sha256);
+}
+
+TEST_F(PackageLoaderTest, UnderRequiredIntegrityCommandsThatNameNothingAreNotOffered) {
+  machine.AddFile(u"C:\\Setup\\p\\s.exe", "x");
+  AddText(u"C:\\Setup\\p\\package.xml",
+          "<package name=\"P\"><install>"
+          "<cmd name=\"Plain\" path=\"s.exe\"/>"
+          "<cmd name=\"Hash\" path=\"s.exe\" sha256=\"00\"/>"
+          "<cmd name=\"Signer\" path=\"s.exe\" signer=\"\"/>"
+          "<cmd name=\"Thumb\" path=\"s.exe\" thumbprint=\"AB\"/>"
+          "<cmd name=\"Missing\" path=\"gone.exe\"/>"
+          "</install></package>");
+  for (const bool required : {false, true}) {
+    RunOptions.RequireIntegrity = required;
+    SelectionLists loaded;
+    RecordingTrace trace;
+    LoadPackageFile(u"C:\\Setup\\p\\package.xml", loaded, nullptr, &trace);
+    const std::vector<std::u16string> names = Column(loaded.InstallListDetail, SubItem::Name);
+    if (!required) {
+      EXPECT_EQ(names, (std::vector<std::u16string>{u"Plain", u"Hash", u"Signer", u"Thumb"}));
+      continue;
+    }
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"Hash", u"Signer", u"Thumb"}));
+    EXPECT_EQ(trace.Lines,
+              (std::vector<std::u16string>{
+                  u"C:\\Setup\\p\\package.xml #1 Plain (C:\\Setup\\p\\s.exe): " + std::u16string(kNoIntegrityReason),
+                  u"C:\\Setup\\p\\package.xml #5 Missing (C:\\Setup\\p\\gone.exe): " + std::u16string(kNoIntegrityReason)}));
+  }
+}
+
 TEST_F(PackageLoaderTest, FillsBothViewsWithTheDocumentedColumns) {
   machine.AddFile(u"C:\\Setup\\r\\one.exe", "x");
   machine.AddFile(u"C:\\Setup\\r\\two.msi", "x");

@@ -1,5 +1,7 @@
 #include "installer/startup/settings.h"
 
+#include <cctype>
+
 #include "installer/startup/tests/loader_fixture.h"
 #include "xml/XMLLibLite.h"
 
@@ -76,18 +78,25 @@ TEST_F(SettingsTest, AnythingBeforeTheElementBecomesTheSettingsElement) {
   EXPECT_FALSE(RunOptions.RebootWhenFinish);
 }
 
-TEST_F(SettingsTest, RestartsOnlyForExactlyOne) {
-  const struct {
-    std::string attribute;
-    bool expected;
-  } rows[] = {{"", false}, {" RebootWhenFinish=\"1\"", true}, {" rebootwhenfinish=\"1\"", true},
-              {" RebootWhenFinish=\"true\"", false}, {" RebootWhenFinish=\"\"", false}, {" RebootWhenFinish=\"0\"", false}};
-  for (const auto& row : rows) {
-    RunOptions = TRunOptions{};
-    machine.AddFile(u"C:\\Setup\\Korvel.XML", "<settings" + row.attribute + "/>");
-    InitLoadScreenModule();
-    EXPECT_EQ(RunOptions.RebootWhenFinish, row.expected) << row.attribute;
-    FinalizeLoadScreenModule();
+TEST_F(SettingsTest, RestartsAndRequiresIntegrityOnlyForExactlyOne) {
+  for (const std::string name : {"RebootWhenFinish", "RequireIntegrity"}) {
+    std::string lowered = name;
+    for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const struct {
+      std::string attribute;
+      bool expected;
+    } rows[] = {{"", false},           {" " + name + "=\"1\"", true}, {" " + lowered + "=\"1\"", true},
+                {" " + name + "=\"true\"", false}, {" " + name + "=\"\"", false},  {" " + name + "=\"0\"", false}};
+    for (const auto& row : rows) {
+      RunOptions = TRunOptions{};
+      machine.AddFile(u"C:\\Setup\\Korvel.XML", "<settings" + row.attribute + "/>");
+      InitLoadScreenModule();
+      const bool set = name == "RebootWhenFinish" ? RunOptions.RebootWhenFinish : RunOptions.RequireIntegrity;
+      const bool other = name == "RebootWhenFinish" ? RunOptions.RequireIntegrity : RunOptions.RebootWhenFinish;
+      EXPECT_EQ(set, row.expected) << row.attribute;
+      EXPECT_FALSE(other) << row.attribute;
+      FinalizeLoadScreenModule();
+    }
   }
 }
 

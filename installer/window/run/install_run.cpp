@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "installer/window/run/installer_check.h"
 #include "installer/window/run/log_file.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/number_text.h"
@@ -93,10 +94,19 @@ void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const R
       if (row.Debug == u"1") window.ShowCommandLine(step.CommandLine);
       step.StartedAt = platform.UtcFileTime();
       const std::uint32_t startTick = platform.TickCount();
-      const std::uint32_t exitCode = system.RunAndWait(command, row.Param, kShowNormal);
+      // The installer stays open, and so unchanged, from its check until its command has ended.
+      InstallerCheck check = CheckInstaller(row.Path, row.Integrity);
+      const bool refused = check.Refused();
+      step.Integrity = std::move(check.Record);
+      if (refused) {
+        step.ResultText = RefusalText(*step.Integrity, texts.HashMismatch, texts.SignerMismatch);
+      } else {
+        const std::uint32_t exitCode = system.RunAndWait(command, row.Param, kShowNormal);
+        check.Held.reset();
+        step.ExitCode = exitCode;
+        step.ResultText = GetResultText(exitCode, texts);
+      }
       step.DurationMs = platform.TickCount() - startTick;
-      step.ExitCode = exitCode;
-      step.ResultText = GetResultText(exitCode, texts);
       window.BringToFront();
       log.AddLogText(step.ResultText + u"\r\n");
     } catch (const std::exception& e) {

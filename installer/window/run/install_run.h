@@ -103,6 +103,9 @@ inline constexpr std::uint16_t kShowNormal = 1;      // SW_SHOWNORMAL
 // ExpandEnvironment("%systemdrive%\ZebLog.txt"); after it the run sleeps two seconds
 // (Platform::Sleep) before it ends the application. A failure on one row is shown through
 // RunWindow::ShowError and the run goes on with the next row; a failure while saving the log
-// is not caught and leaves the run before the restart and the end of the program.
+// is not caught and leaves the run before the restart and the end of the program. A row whose
+// package names what its installer must be is started only when CheckInstaller (installer_check.h)
+// lets it, with the file held open until the command has ended; a refused row is not started,
+// its result is RefusalText, and it counts as failed.
 void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const RunTexts& texts,
                      RunRecorder* recorder = nullptr);

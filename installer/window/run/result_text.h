@@ -11,6 +11,8 @@
 struct RunTexts {
   std::u16string Finished = TMessageTable::DefaultText(MessageKey::Fin);
   std::u16string FailedPrefix = TMessageTable::DefaultText(MessageKey::ErrFailed);
+  std::u16string HashMismatch = TMessageTable::DefaultText(MessageKey::ErrHash);
+  std::u16string SignerMismatch = TMessageTable::DefaultText(MessageKey::ErrSigner);
 };
 
 // Status text of one command's exit code: the success text for 0 and 18, the success text and

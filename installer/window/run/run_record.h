@@ -8,14 +8,34 @@
 #include <string>
 #include <vector>
 
+// What the run checked of a row's installer before starting it (installer_check.h).
+struct IntegrityRecord {
+  // Empty when every check held; else why the command did not start: kSha256Refused,
+  // kSignerRefused or kUnreadableRefused, for the programs that read the result file.
+  std::u16string Refusal;
+  // The package's values as written, and what the file showed; each none when not demanded
+  // (expected) or not found out (found: the file could not be read, or an earlier check failed).
+  std::optional<std::u16string> ExpectedSha256, FoundSha256;
+  std::optional<std::u16string> ExpectedSigner, FoundSigner;
+  std::optional<std::u16string> ExpectedThumbprint, FoundThumbprint;
+  std::optional<std::uint32_t> SignatureStatus;  // the trust check's verdict, 0 when trusted
+  std::u16string ReadError;  // why the file could not be opened or read; empty when it could
+};
+
+inline constexpr char16_t kSha256Refused[] = u"the installer's SHA-256 does not match its sha256";
+inline constexpr char16_t kSignerRefused[] = u"the installer's signature does not match its signer or thumbprint";
+inline constexpr char16_t kUnreadableRefused[] = u"the installer cannot be opened or read to be checked";
+
 // One row that the run took up.
 struct RunStep {
   std::u16string Id;           // the package's id
   std::u16string Group;        // its group header; empty for a row without a group
   std::u16string Name;
   std::u16string CommandLine;  // as started: command, a blank, the parameters
-  // The command's exit code; none when the row raised an error before its command ran.
+  // The command's exit code; none when the row raised an error before its command ran, or
+  // when its installer was refused (Integrity says why).
   std::optional<std::uint32_t> ExitCode;
+  std::optional<IntegrityRecord> Integrity;  // none when the package named nothing to check
   std::u16string ResultText;   // the text the log shows for it, or the error's message
   std::uint64_t StartedAt = 0;  // UTC file time
   std::uint32_t DurationMs = 0;

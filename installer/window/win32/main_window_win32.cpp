@@ -287,6 +287,8 @@ void TfrmGUI::btnInstallClick() {
   RunTexts texts;
   texts.Finished = Message(MessageKey::Fin);
   texts.FailedPrefix = Message(MessageKey::ErrFailed);
+  texts.HashMismatch = Message(MessageKey::ErrHash);
+  texts.SignerMismatch = Message(MessageKey::ErrSigner);
   MainWindowParts parts;
   parts.Window = window_;
   parts.LeftPanel = LeftPanel;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <vector>
@@ -35,6 +36,8 @@ public:
   bool SaveRaises = false;
   // Set while the command of this name runs, as when the window is closed during it.
   std::u16string TerminateDuring;
+  // Called with each command while it runs.
+  std::function<void(const std::u16string& command)> WhileRunning;
 
   std::vector<std::string> Events;
   std::u16string Log;           // plain text of the pane
@@ -85,6 +88,7 @@ public:
     Started.push_back(command + u"|" + parameters + u"|" + FromUtf8(std::to_string(showWindow)));
     Events.push_back("run " + ToUtf8(command));
     Machine.Tick += MillisecondsPerCommand;
+    if (WhileRunning) WhileRunning(command);
     if (!TerminateDuring.empty() && command.find(TerminateDuring) != std::u16string::npos) {
       Machine.MarkApplicationTerminating();
     }
@@ -438,3 +442,86 @@ TEST(InstallRunRecord, ARestartThatDoesNotHappenIsToldToTheRecorder) {
 }
 
 }  // namespace
+
+namespace {
+
+// SHA-256 of "abc", the first example of FIPS 180-4.
+const std::u16string kAbcDigest = u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+
+RunRow Demanding(std::u16string name, std::u16string path, InstallerIntegrity integrity) {
+  RunRow row = Checked(-1, std::move(name), std::move(path));
+  row.Integrity = std::move(integrity);
+  return row;
+}
+
+}  // namespace
+
+TEST(InstallRunIntegrity, AnInstallerThatHoldsRunsWhileHeldOpenAndIsLetGoAfterwards) {
+  FakeRun run;
+  run.Machine.AddFile(u"C:\\P\\a.exe", "abc");
+  run.Machine.AddFile(u"C:\\P\\b.msi", "abc");
+  run.Machine.AddFile(u"C:\\P\\c.exe", "abc");
+  run.Rows = {Demanding(u"Program", u"C:\\P\\a.exe", {kAbcDigest, {}, {}}),
+              Demanding(u"Package", u"C:\\P\\b.msi", {kAbcDigest, {}, {}}), Checked(-1, u"Plain", u"C:\\P\\c.exe")};
+  std::vector<std::string> seen;
+  run.WhileRunning = [&](const std::u16string& command) {
+    std::string line = ToUtf8(command) + ":";
+    for (const char16_t* path : {u"C:\\P\\a.exe", u"C:\\P\\b.msi", u"C:\\P\\c.exe"}) {
+      line += run.Machine.HeldOpen(path) ? " held" : " free";
+    }
+    bool replaced = true;
+    try {
+      run.Machine.CreateForWriting(command.substr(command.rfind(u' ') + 1));
+    } catch (const EFCreateError&) {
+      replaced = false;
+    }
+    seen.push_back(line + (replaced ? " writable" : " refused"));
+  };
+  KeptRecord kept(run.Events);
+  RunInstallation(run, run, run, RunTexts{}, &kept);
+  EXPECT_EQ(seen, (std::vector<std::string>{"C:\\P\\a.exe: held free free refused",
+                                            "msiexec.exe /i C:\\P\\b.msi: free held free refused",
+                                            "C:\\P\\c.exe: free free free writable"}));
+  ASSERT_EQ(kept.Record.Steps.size(), 3u);
+  for (int i = 0; i < 2; ++i) {
+    const RunStep& step = kept.Record.Steps[static_cast<std::size_t>(i)];
+    ASSERT_TRUE(step.Integrity);
+    EXPECT_TRUE(step.Integrity->Refusal.empty());
+    EXPECT_EQ(step.Integrity->FoundSha256, kAbcDigest);
+    EXPECT_TRUE(Succeeded(step));
+  }
+  EXPECT_FALSE(kept.Record.Steps[2].Integrity) << "a row that names nothing is recorded as before";
+  EXPECT_EQ(ToUtf8(run.Log), "Program: \tFertig\r\nPackage: \tFertig\r\nPlain: \tFertig\r\n");
+}
+
+TEST(InstallRunIntegrity, ARefusedInstallerIsNotStartedFailsItsRowAndTheRunGoesOn) {
+  FakeRun run;
+  run.Machine.AddFile(u"C:\\P\\bad.exe", "abd");
+  run.Machine.AddFile(u"C:\\P\\good.exe", "abc");
+  run.Rows = {Demanding(u"Bad", u"C:\\P\\bad.exe", {kAbcDigest, {}, {}}),
+              Demanding(u"Unsigned", u"C:\\P\\good.exe", {{}, u"Contoso", {}}),
+              Checked(-1, u"Next", u"C:\\P\\next.exe")};
+  RunTexts texts;
+  texts.HashMismatch = u"hash %expected% %found%";
+  texts.SignerMismatch = u"signer %expected% %found%";
+  KeptRecord kept(run.Events);
+  RunInstallation(run, run, run, texts, &kept);
+  EXPECT_EQ(run.Started, (std::vector<std::u16string>{u"C:\\P\\next.exe||1"}));
+  ASSERT_EQ(kept.Record.Steps.size(), 3u);
+  const RunStep& bad = kept.Record.Steps[0];
+  EXPECT_FALSE(bad.ExitCode);
+  EXPECT_FALSE(Succeeded(bad));
+  ASSERT_TRUE(bad.Integrity);
+  EXPECT_EQ(bad.Integrity->Refusal, kSha256Refused);
+  EXPECT_EQ(ToUtf8(bad.ResultText), "hash " + ToUtf8(kAbcDigest) + " " + ToUtf8(*bad.Integrity->FoundSha256));
+  EXPECT_NE(bad.Integrity->FoundSha256, kAbcDigest);
+  const RunStep& unsigned_ = kept.Record.Steps[1];
+  EXPECT_FALSE(unsigned_.ExitCode);
+  EXPECT_EQ(ToUtf8(unsigned_.ResultText), "signer Contoso - 0x800B0100");
+  EXPECT_TRUE(Succeeded(kept.Record.Steps[2]));
+  EXPECT_EQ(ToUtf8(run.Log), "Bad: \t" + ToUtf8(bad.ResultText) + "\r\nUnsigned: \t" + ToUtf8(unsigned_.ResultText) +
+                                 "\r\nNext: \tFertig\r\n");
+  for (const std::string& event : run.Events) EXPECT_EQ(event.rfind("error box", 0), std::string::npos) << event;
+  EXPECT_EQ(run.Progress.back(), "3/3 failed");
+  EXPECT_FALSE(run.Machine.HeldOpen(u"C:\\P\\good.exe"));
+}
