@@ -1013,6 +1013,214 @@ def scenario_deploy_startup_script_runs_korvel_from_a_share(build, work, display
     expect(len(notes) == 1 and notes[0].endswith("exit code 3010"), f"the script's notes: {notes}")
 
 
+# ---------------------------------------------------------------------------------------------
+# Verified installers: a command's sha256, signer and thumbprint, checked on the installer file
+# Korvel holds open from right before the command starts until it has ended
+
+SHA256_MISMATCH = "Nicht gestartet: Die SHA-256-Prüfsumme stimmt nicht. Erwartet: {}, gefunden: {}"
+NO_INTEGRITY_REASON = "no sha256, signer or thumbprint, and integrity is required (/requireintegrity)"
+# The result file's reasons for a refused installer.
+SHA256_REFUSED = "the installer's SHA-256 does not match its sha256"
+UNREADABLE_REFUSED = "the installer cannot be opened or read to be checked"
+
+
+def _setup_bytes(build):
+    with open(os.path.join(build, "examples", "example_setup.exe"), "rb") as f:
+        return f.read()
+
+
+def _checked_rows(m, result):
+    """{id: (the row's log status, its "ran" record)} of a run with /result."""
+    logged = {name: status for kind, name, status in results(m.log_lines()) if kind == "item"}
+    return {x["id"]: (logged.get(x["name"]), x) for x in result["ran"]}
+
+
+def _expect_integrity(pid, integrity, fields):
+    """The integrity record holds fields (name: value; None: the name is absent)."""
+    for name, value in fields.items():
+        expect(integrity.get(name) == value, f"{pid}: integrity {name} is {integrity.get(name)!r}, expected {value!r}"
+                                             f" in {integrity}")
+
+
+def _expect_started(rows, pid, status="Fertig", **fields):
+    """The row pid passed its check and ran: the log and the result file give status, and the
+    integrity record passed with fields (see _expect_integrity), and without a reason."""
+    logged, record = rows[pid]
+    expect(logged == status and record["result"] == status and isinstance(record["exitCode"], int),
+           f"{pid}: the log says {logged!r}, the result file {record}")
+    integrity = record.get("integrity", {})
+    _expect_integrity(pid, integrity, dict(passed=True, reason=None, readError=None, **fields))
+    return integrity
+
+
+def _expect_not_started(rows, pid, line, reason, **fields):
+    """The row pid was refused before its command started: the log and the result file give line,
+    exitCode is null, and the integrity record fails for reason with fields (see _expect_integrity)."""
+    logged, record = rows[pid]
+    expect(logged == line, f"{pid}: the log says {logged!r}, expected {line!r}")
+    expect(record["result"] == line and record["exitCode"] is None, f"{pid}: the result file says {record}")
+    integrity = record.get("integrity", {})
+    _expect_integrity(pid, integrity, dict(passed=False, reason=reason, **fields))
+    return integrity
+
+
+def scenario_installer_sha256_checked_before_it_starts(build, work, display):
+    """A command's sha256 is compared with the digest of the installer right before it starts: in
+    either case of its digits it runs; a digest of other bytes, the whole file's digest for a copy
+    that was cut, a malformed value (a digit short, a letter that is no digit) and an installer that
+    cannot be opened for reading keep it from starting, and the log and the result file say why."""
+    m = Machine(build, work, display)
+    setup = _setup_bytes(build)
+    digest = hashlib.sha256(setup).hexdigest()
+    other = hashlib.sha256(b"ein anderes Programm").hexdigest()
+
+    def pkg(pid, value, content=None):
+        xml, files = package(pid, "50", pid.capitalize(), "Prüfsummen", cmd_extra=f' sha256="{value}"')
+        return xml, ({"setup.exe": content} if content is not None else files)
+
+    # Every command here would run and end with 0 unchecked: the exit code is the checks' alone.
+    m.stage({"gross": pkg("gross", digest.upper()), "klein": pkg("klein", digest), "anders": pkg("anders", other),
+             "kurz": pkg("kurz", digest[:-1]), "unhex": pkg("unhex", digest[:-1] + "g")}, settings=QUICK)
+    code = m.run_korvel("/exitcode", "/result", whole_code=True)
+    expect(code == 1603, f"exit code {code}, expected 1603")
+    for pid in ("gross", "klein", "anders", "kurz", "unhex"):
+        started = ran(m, r"C:\record.txt", os.path.join(m.korvel_dir, pid, "setup.exe"))
+        expect(started == (pid in ("gross", "klein")), f"{pid}: the installer {'ran' if started else 'did not run'}")
+    rows = _checked_rows(m, _result(m))
+    # The values as written, the digest found in lower case; no signature was asked for.
+    unasked = dict(expectedSigner=None, foundSigner=None, signatureStatus=None)
+    for pid, value in (("gross", digest.upper()), ("klein", digest)):
+        _expect_started(rows, pid, expectedSha256=value, foundSha256=digest, **unasked)
+    for pid, value in (("anders", other), ("kurz", digest[:-1]), ("unhex", digest[:-1] + "g")):
+        _expect_not_started(rows, pid, SHA256_MISMATCH.format(value, digest), SHA256_REFUSED,
+                            expectedSha256=value, foundSha256=digest, readError=None, **unasked)
+
+    # A copy cut in half, named with the whole file's digest; and the whole file, held open by
+    # another program that shares it with no one.
+    cut = setup[:len(setup) // 2]
+    _restage(m, {"gekuerzt": pkg("gekuerzt", digest, cut), "gesperrt": pkg("gesperrt", digest)})
+    with m.held_open(r"C:\korvel\gesperrt\setup.exe"):
+        code = m.run_korvel("/exitcode", "/result", whole_code=True, settle=False)
+    expect(code == 1603, f"exit code {code}, expected 1603")
+    expect(not os.path.exists(m.file("C:\\record.txt")), "an installer ran")
+    rows = _checked_rows(m, _result(m))
+    cut_digest = hashlib.sha256(cut).hexdigest()
+    _expect_not_started(rows, "gekuerzt", SHA256_MISMATCH.format(digest, cut_digest), SHA256_REFUSED,
+                        expectedSha256=digest, foundSha256=cut_digest, readError=None)
+    # Where the digest would be, the log names why the file could not be read.
+    read_error = rows["gesperrt"][1].get("integrity", {}).get("readError")
+    expect(read_error, f"gesperrt: no readError in {rows['gesperrt'][1]}")
+    _expect_not_started(rows, "gesperrt", SHA256_MISMATCH.format(digest, read_error), UNREADABLE_REFUSED,
+                        expectedSha256=digest, foundSha256=None)
+    with open(os.path.join(m.korvel_dir, "gesperrt", "setup.exe"), "rb") as f:
+        expect(f.read() == setup, "the installer held open was changed")
+
+
+def scenario_msi_with_sha256_installs_through_msiexec(build, work, display):
+    """A Windows Installer package named with its sha256 is checked and installed by the system's
+    msiexec.exe; the same package named with another digest is not, and the digest found is the
+    package's own (not msiexec.exe's)."""
+    m = Machine(build, work, display)
+    msi = os.path.join(build, "examples", "runtime.msi")
+    with open(msi, "rb") as f:
+        content = f.read()
+    digest = hashlib.sha256(content).hexdigest()
+    other = hashlib.sha256(b"ein anderes Paket").hexdigest()
+
+    def pkg(pid, priority, value):
+        return (f'<package id="{pid}" priority="{priority}" name="Laufzeit {pid}" group="MSI">\n\t<install>\n'
+                f'\t\t<cmd path="%package%\\runtime.msi" param="/qn" sha256="{value}"/>\n'
+                f'\t</install>\n</package>\n', {"runtime.msi": content})
+
+    # The package with the wrong digest comes first: unchecked, it would install the file itself.
+    m.stage({"falsch": pkg("falsch", "10", other), "richtig": pkg("richtig", "20", digest.upper())}, settings=QUICK)
+    code = m.run_korvel("/exitcode", "/result", whole_code=True, timeout=240)
+    expect(code == 1603, f"exit code {code}, expected 1603")
+    expect(os.path.exists(m.file("C:\\Program Files\\Korvel Example Runtime\\runtime.txt")),
+           "the package did not install its file")
+    rows = _checked_rows(m, _result(m))
+    expect(list(rows) == ["falsch", "richtig"], f"the rows ran in the order {list(rows)}")
+    _expect_started(rows, "richtig", expectedSha256=digest.upper(), foundSha256=digest)
+    record = rows["richtig"][1]
+    expect(record["exitCode"] == 0 and record["commandLine"].lower().startswith("msiexec.exe /i "),
+           f"richtig: {record}")
+    _expect_not_started(rows, "falsch", SHA256_MISMATCH.format(other, digest), SHA256_REFUSED, expectedSha256=other,
+                        foundSha256=digest)
+
+
+def scenario_checked_installer_closed_to_writers_while_it_runs(build, work, display):
+    """While a command with sha256 runs, no other program can open its installer for writing; a
+    command without one leaves its installer open to writers. The installers are Windows Installer
+    packages started through a recording stand-in for the system's msiexec.exe, which tries to
+    write to them: a program's own file is closed to writers anyway while it runs, a package is
+    not."""
+    m = Machine(build, work, display)
+    plant_stand_in(m, m.file("C:\\windows\\system32\\msiexec.exe"), r"C:\record.txt")
+    m.env["WINEDLLOVERRIDES"] += ";msiexec.exe=n"  # the stand-in, not Wine's own
+    content = b"Ein Paket, in das der Stellvertreter zu schreiben versucht.\r\n"
+
+    def pkg(pid, attributes):
+        target = f"C:\\korvel\\{pid}\\paket.msi"
+        return (f'<package id="{pid}" priority="50" name="Paket {pid}" group="Gehalten">\n\t<install>\n'
+                f'\t\t<cmd path="paket.msi" param="/trywrite:{target} /record C:\\record.txt"{attributes}/>\n'
+                f'\t</install>\n</package>\n', {"paket.msi": content})
+
+    m.stage({"geprueft": pkg("geprueft", f' sha256="{hashlib.sha256(content).hexdigest()}"'),
+             "offen": pkg("offen", "")}, settings=QUICK)
+    expect(m.run_korvel("/exitcode", "/result", whole_code=True) == 0, "Korvel's exit code is not 0")
+    with open(m.file("C:\\record.txt"), encoding="utf-8") as f:
+        lines = [line.split("|") for line in f.read().splitlines()]
+    tries = {}
+    for fields in lines:
+        expect(fields[0].lower() == r"c:\windows\system32\msiexec.exe", f"Korvel started {fields[0]}")
+        match = re.search(r"/trywrite:C:\\korvel\\(\w+)\\paket\.msi", fields[1])
+        expect(match and len(fields) == 6, f"a record without a try to write: {fields}")
+        tries[match.group(1)] = fields[5]
+    # 32: ERROR_SHARING_VIOLATION, the refusal of a file opened before without write sharing.
+    expect(tries == {"geprueft": "write refused 32", "offen": "write allowed"}, f"the stand-in recorded {tries}")
+    for pid in ("geprueft", "offen"):
+        with open(os.path.join(m.korvel_dir, pid, "paket.msi"), "rb") as f:
+            expect(f.read() == content, f"{pid}: the package was changed")
+    rows = _checked_rows(m, _result(m))
+    _expect_started(rows, "geprueft", foundSha256=hashlib.sha256(content).hexdigest())
+    expect("integrity" not in rows["offen"][1], f"offen: a record of a check that was not asked for: {rows['offen']}")
+
+
+def scenario_required_integrity_leaves_out_commands_that_name_nothing(build, work, display):
+    """With /requireintegrity, or RequireIntegrity="1" in Korvel.XML, a command naming no sha256,
+    signer or thumbprint is not offered and does not run, and the result file says why; a command
+    naming one still runs. Without either, both run."""
+    m = Machine(build, work, display)
+    digest = hashlib.sha256(_setup_bytes(build)).hexdigest()
+    packages = {"mit": package("mit", "50", "Mit Prüfsumme", "G", cmd_extra=f' sha256="{digest}"'),
+                "ohne": package("ohne", "50", "Ohne Prüfsumme", "G")}
+    required = '<settings title="Szenario" RequireIntegrity="1"><timer value="1"/></settings>\n'
+    cases = [("/requireintegrity", ["/requireintegrity"], QUICK, True),
+             ('RequireIntegrity="1"', [], required, True),
+             ("neither", [], QUICK, False)]
+    without = os.path.join(m.korvel_dir, "ohne", "setup.exe")
+    for what, switches, settings, demanded in cases:
+        _restage(m, packages, settings)
+        code = m.run_korvel(*switches, "/exitcode", "/result", whole_code=True)
+        expect(code == 0, f"{what}: exit code {code}, expected 0")
+        result = _result(m)
+        ids = [x["id"] for x in result["ran"]]
+        offered = [(x["file"].lower(), x["command"], x["name"], x["path"].lower(), x["reason"])
+                   for x in result["notOffered"]]
+        expect(ran(m, r"C:\record.txt", os.path.join(m.korvel_dir, "mit", "setup.exe")),
+               f"{what}: the command with a sha256 did not run")
+        if demanded:
+            expect(ids == ["mit"], f"{what}: ran {ids}")
+            expect(not ran(m, r"C:\record.txt", without), f"{what}: the command naming nothing ran")
+            expect(offered == [(r"c:\korvel\ohne\package.xml", 1, "Ohne Prüfsumme", r"c:\korvel\ohne\setup.exe",
+                                NO_INTEGRITY_REASON)], f"{what}: notOffered {result['notOffered']}")
+            items = [r[1] for r in results(m.log_lines()) if r[0] == "item"]
+            expect(items == ["Mit Prüfsumme"], f"{what}: the log holds {items}")
+        else:
+            expect(sorted(ids) == ["mit", "ohne"] and offered == [], f"{what}: ran {ids}, notOffered {offered}")
+            expect(ran(m, r"C:\record.txt", without), f"{what}: the command naming nothing did not run")
+
+
 def is_32bit(build):
     with open(os.path.join(build, "installer", "Korvel.exe"), "rb") as f:
         data = f.read(4096)
