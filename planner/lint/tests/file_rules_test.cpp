@@ -39,7 +39,8 @@ const Row kRows[] = {
               "</install><check type=\"os\" condition=\">=\" value=\"6.1\" §descr=\"x\"/></package>"},
     {"KP104", "<package ID=\"a\" Priority=\"10\" NAME=\"A\" checked=\"1\" group=\"g\" desc=\"d\" prereq=\"\">"
               "<variable Name=\"x\" Value=\"1\"/><foo bar=\"1\"/><install><cmd path=\"setup.exe\" param=\"/q\" "
-              "name=\"n\" arch=\"*\" debug=\"0\"><check type=\"file\" condition=\"exist\" path=\"p\" arch=\"x64\" "
+              "name=\"n\" arch=\"*\" debug=\"0\" SHA256=\"\" Signer=\"s\" thumbprint=\"t\">"
+              "<check type=\"file\" condition=\"exist\" path=\"p\" arch=\"x64\" "
               "debug=\"0\" value=\"\"/></cmd><other x=\"1\"/></install></package>"},
     {"KP104", "<package id=\"a\"><install><cmd §setup.exe/></install></package>"},
     // KP110: unknown check types and conditions.
@@ -123,6 +124,9 @@ TEST_F(PackageFileRules, MessagesNameTheValuesAndTheLikelyIntent) {
       {"KP104", "<package><variable name=\"a\" vaule=\"1\"/></package>", "did you mean \"value\""},
       {"KP104", "<package description=\"x\"/>", "did you mean \"desc\""},
       {"KP104", "<package><install dir=\"x\"/></package>", "reads no attribute there"},
+      {"KP104", "<package><install><cmd path=\"a.exe\" sha265=\"0\"/></install></package>", "did you mean \"sha256\""},
+      {"KP104", "<package><install><cmd path=\"a.exe\" thumbprnt=\"0\"/></install></package>", "did you mean \"thumbprint\""},
+      {"KP104", "<package><install><cmd path=\"a.exe\" singer=\"0\"/></install></package>", "did you mean \"signer\""},
       {"KP110", "<package><check type=\"os\" condition=\"==\" value=\"6.1\"/></package>", "did you mean \"=\""},
       {"KP110", "<package><check type=\"file\" condition=\"exists\" path=\"x\"/></package>", "did you mean \"exist\""},
       {"KP110", "<package><check type=\"files\" condition=\"exist\" path=\"x\"/></package>", "did you mean \"file\""},
