@@ -107,16 +107,17 @@ std::string FindingsText(const std::vector<LintFinding>& findings) {
   for (const LintFinding& finding : findings) {
     out += "  " + ToUtf8(finding.File);
     if (finding.Line > 0) out += ":" + std::to_string(finding.Line) + ":" + std::to_string(finding.Column);
-    out += ": " + finding.Code + (finding.Severity == LintSeverity::Error ? " error: " : " warning: ") +
-           finding.Message + "\n";
+    out += ": " + finding.Code + " " + SeverityName(finding.Severity) + ": " + finding.Message + "\n";
   }
   return out;
 }
 
 int ExitCode(const std::vector<LintFinding>& findings) {
-  if (std::any_of(findings.begin(), findings.end(), [](const LintFinding& f) { return f.Severity == LintSeverity::Error; }))
-    return kPlanErrors;
-  return findings.empty() ? kPlanClean : kPlanWarnings;
+  const auto any = [&](LintSeverity severity) {
+    return std::any_of(findings.begin(), findings.end(), [&](const LintFinding& f) { return f.Severity == severity; });
+  };
+  if (any(LintSeverity::Error)) return kPlanErrors;
+  return any(LintSeverity::Warning) ? kPlanWarnings : kPlanClean;
 }
 
 // The tree's folder as a Windows path with a trailing backslash, for Korvel on this machine.

@@ -23,8 +23,8 @@ class Platform;
 using ThisMachineFactory = std::function<std::unique_ptr<Platform>(const std::u16string& appPath)>;
 
 // Exit codes.
-inline constexpr int kPlanClean = 0;       // no finding
-inline constexpr int kPlanWarnings = 1;    // findings, none of them an error
+inline constexpr int kPlanClean = 0;       // no warning or error (information may be there)
+inline constexpr int kPlanWarnings = 1;    // warnings, no error
 inline constexpr int kPlanErrors = 2;      // an error: a file that yields nothing, a cycle
 inline constexpr int kPlanUsageError = 3;  // a usage or input error (told on the error text)
 

@@ -71,7 +71,7 @@ std::string PlanJson(const std::u16string& tree, const std::vector<Plan>& plans,
   out += "],\n  ";
   Objects(out, "findings", findings, [&](const LintFinding& finding) {
     Text(out, "code", FromUtf8(finding.Code));
-    Text(out, "severity", finding.Severity == LintSeverity::Error ? u"error" : u"warning");
+    Text(out, "severity", FromUtf8(SeverityName(finding.Severity)));
     Text(out, "file", finding.File);
     Number(out, "line", finding.Line);
     Number(out, "column", finding.Column);

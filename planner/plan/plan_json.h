@@ -17,7 +17,7 @@
 //       "notOffered": [ { "file": "...", "command": 0 for the whole package or its number,
 //                         "name": "...", "path": "...", "reason": "..." }, ... ]
 //     }, ... ],
-//     "findings": [ { "code": "KP101", "severity": "error" or "warning", "file": "...",
+//     "findings": [ { "code": "KP101", "severity": "error", "warning" or "information", "file": "...",
 //                     "line": 1, "column": 1, "message": "..." }, ... ]
 //   }
 #pragma once

@@ -3,6 +3,7 @@
 #include "planner/cli/plan_command.h"
 #include "planner/tests/plan_tree.h"
 #include "sysinfo/errors.h"
+#include "tests/support/known_digests.h"
 
 namespace {
 
@@ -95,7 +96,8 @@ TEST(PlanCommand, WritesOneJsonDocument) {
        {"{\"schema\": \"korvelplan/1\"", "\"release\": \"win7-sp1\", \"referenceVersion\": \"6.1.7601.17514\"",
         "\"settingsFile\": null", "\"name\": \"A \\\\x\"", "\"desc\": \"tab\\there\"",
         "\"run\": [\"C:\\\\Korvel\\\\a\\\\a.exe \"]", "\"command\": 2",
-        "\"reason\": \"command check: check type \\\"registry\\\" is unknown\"", "\"code\": \"KP110\""})
+        "\"reason\": \"command check: check type \\\"registry\\\" is unknown\"", "\"code\": \"KP110\", \"severity\": \"warning\"",
+        "\"code\": \"KP120\", \"severity\": \"information\""})
     EXPECT_NE(out.find(expected), std::string::npos) << expected << "\nin:\n" << out;
   EXPECT_EQ(out.back(), '\n');
 }
@@ -104,10 +106,20 @@ TEST(PlanCommand, ExitCodeTellsTheWorstFinding) {
   const struct {
     std::string markup;
     int code;
+    const char* finding;  // a finding the text shows, with its severity
   } rows[] = {
-      {R"(<package id="a" name="A"><install><cmd path="a.exe"/></install></package>)", kPlanClean},
-      {R"(<package id="a" name="A" prereq="nobody"><install><cmd path="a.exe"/></install></package>)", kPlanWarnings},
-      {R"(<?xml version="1.0"?><package id="a" name="A"><install><cmd path="a.exe"/></install></package>)", kPlanErrors},
+      {R"(<package id="a" name="A"><install><cmd path="a.exe" signer="X"/></install></package>)", kPlanClean,
+       "Findings: none\n"},
+      {R"(<package id="a" name="A"><install><cmd path="a.exe"/></install></package>)", kPlanClean,
+       ":1:36: KP120 information: cmd names no sha256"},
+      {R"(<package id="a" name="A" prereq="nobody"><install><cmd path="a.exe" signer="X"/></install></package>)",
+       kPlanWarnings, ": KP106 warning: prereq \"nobody\""},
+      {R"(<?xml version="1.0"?><package id="a" name="A"><install><cmd path="a.exe" signer="X"/></install></package>)",
+       kPlanErrors, ":1:1: KP101 error: "},
+      {R"(<package id="a" name="A"><install><cmd path="a.exe" sha256=")" EMPTY_SHA256 R"("/></install></package>)",
+       kPlanErrors, ": KP118 error: sha256 \"" EMPTY_SHA256 "\" does not match"},
+      {R"(<package id="a" name="A"><install><cmd path="a.exe" thumbprint="a9993e36"/></install></package>)",
+       kPlanErrors, ": KP119 error: thumbprint \"a9993e36\""},
   };
   for (const auto& row : rows) {
     PlanTree tree;
@@ -115,6 +127,7 @@ TEST(PlanCommand, ExitCodeTellsTheWorstFinding) {
     tree.Write("a/a.exe", "MZ");
     std::string out, err;
     EXPECT_EQ(RunPlanCommand(Args({"--lint-only", tree.Root().string()}), out, err), row.code) << row.markup << out << err;
+    EXPECT_NE(out.find(row.finding), std::string::npos) << row.finding << "\nin:\n" << out;
     EXPECT_EQ(out.find("Machine:"), std::string::npos) << "a lint alone plans nothing";
   }
 }

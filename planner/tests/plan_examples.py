@@ -53,7 +53,12 @@ def main():
     check(win10["run"][0] == "msiexec.exe /i c:\\korvel\\packages\\runtime\\runtime.msi /qn", f"run {win10['run']}")
     check(win10["countdown"] == {"seconds": 10, "running": True}, f"countdown {win10['countdown']}")
     check(win10["settingsFile"] == "C:\\Korvel\\Korvel.XML", "settings file")
-    check([f["code"] for f in document["findings"]] == ["KP105"], f"findings {document['findings']}")
+    told = [f["code"] for f in document["findings"] if f["severity"] != "information"]
+    check(told == ["KP105"], f"findings {document['findings']}")
+    # No example command says what its installer must be, which is information, one per command.
+    unchecked = [f["file"].split("\\")[-2] for f in document["findings"] if f["code"] == "KP120"]
+    check(sorted(unchecked) == ["hotfix", "legacy", "runtime", "tools", "tools", "viewer"],
+          f"commands without integrity: {unchecked}")
     print("KorvelPlan's JSON on the example packages: as expected")
 
 
