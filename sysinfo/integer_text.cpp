@@ -46,3 +46,13 @@ std::optional<std::int32_t> ParseInteger(std::u16string_view text, HexNumbers he
   }
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
+
+bool ParseHexBytes(std::u16string_view text, std::uint8_t* bytes, std::size_t size) {
+  if (text.size() != 2 * size) return false;
+  for (std::size_t i = 0; i < size; ++i) {
+    const int high = DigitValue(text[2 * i]), low = DigitValue(text[2 * i + 1]);
+    if (high >= 16 || low >= 16) return false;
+    bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
+  }
+  return true;
+}

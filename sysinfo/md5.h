@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sysinfo/platform.h"
+#include "sysinfo/stream_reading.h"
 
 using Digest = std::array<std::uint8_t, 16>;
 
@@ -17,14 +18,11 @@ using Digest = std::array<std::uint8_t, 16>;
 // knows (Platform::KnownMD5) is given without opening the file.
 Digest FileMD5(const std::u16string& path);
 
-// Bytes asked for by each read of StreamMD5: the file passes through a buffer of this size.
-inline constexpr std::size_t kDigestReadBlock = 256 * 1024;
-
-// The digest of the whole stream from offset 0 to its size, read in blocks of kDigestReadBlock
-// (none asking for more than is left of the size), whatever its position on entry; the position
-// is restored on return, also when a read raises (the error then goes on to the caller).
-// Reading stops at the first empty read or as soon as the bytes read add up to the size the
-// stream reported at the start.
+// The digest of the whole stream from offset 0 to its size, read as ReadWholeStream reads
+// (stream_reading.h): in blocks of kDigestReadBlock (none asking for more than is left of the
+// size), whatever its position on entry; the position is restored on return, also when a read
+// raises (the error then goes on to the caller). Reading stops at the first empty read or as soon
+// as the bytes read add up to the size the stream reported at the start.
 Digest StreamMD5(ReadStream& stream);
 
 // 32 characters: each byte as two upper-case hexadecimal digits, first byte first.

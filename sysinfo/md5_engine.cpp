@@ -1,7 +1,6 @@
 #include "sysinfo/md5_engine.h"
 
 #include <bit>
-#include <cstring>
 
 namespace {
 
@@ -154,40 +153,12 @@ Md5Engine::Md5Engine() : state_{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476} 
 Md5Engine::~Md5Engine() = default;
 
 void Md5Engine::Update(const void* bytes, std::size_t count) {
-  if (count == 0) return;
-  const unsigned char* data = static_cast<const unsigned char*>(bytes);
-  length_ += count;
-  if (pendingCount_) {
-    // Complete the block begun by earlier calls first.
-    const std::size_t take = count < 64 - pendingCount_ ? count : 64 - pendingCount_;
-    std::memcpy(pending_ + pendingCount_, data, take);
-    pendingCount_ += take;
-    data += take;
-    count -= take;
-    if (pendingCount_ < 64) return;
-    Compress(state_, pending_, 1);
-    pendingCount_ = 0;
-  }
-  // Whole blocks straight from the caller's bytes; the rest waits for the next call.
-  Compress(state_, data, count / 64);
-  data += count / 64 * 64;
-  count %= 64;
-  std::memcpy(pending_, data, count);
-  pendingCount_ = count;
+  blocks_.Add(bytes, count, [this](const unsigned char* data, std::size_t n) { Compress(state_, data, n); });
 }
 
 Digest Md5Engine::Finish() {
-  // The message is padded with one 1 bit and as many 0 bits as take its length to 448 modulo
-  // 512 (at least one bit, at most one block), then its length in bits, modulo 2^64, follows as
-  // a little-endian 64-bit number.
-  const std::uint64_t bits = length_ * 8;
-  static constexpr unsigned char kPadding[64] = {0x80};
-  Update(kPadding, pendingCount_ < 56 ? 56 - pendingCount_ : 120 - pendingCount_);
-  unsigned char tail[8];
-  StoreWord(tail, static_cast<Word>(bits));
-  StoreWord(tail + 4, static_cast<Word>(bits >> 32));
-  Update(tail, sizeof(tail));
-
+  // The length closing the padding is little-endian, like the words of the message.
+  blocks_.Close(std::endian::little, [this](const unsigned char* data, std::size_t n) { Compress(state_, data, n); });
   Digest digest{};
   for (int i = 0; i < 4; ++i) StoreWord(digest.data() + 4 * i, state_[i]);
   return digest;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "sysinfo/md5.h"
+#include "sysinfo/message_blocks.h"
 
 class Md5Engine {
 public:
@@ -22,8 +23,6 @@ public:
   Digest Finish();
 
 private:
-  std::uint32_t state_[4];         // the digest so far, as four words
-  std::uint64_t length_ = 0;       // bytes added so far, in 64 bits also where size_t has 32
-  unsigned char pending_[64];      // the start of a block that later bytes must complete
-  std::size_t pendingCount_ = 0;   // bytes in pending_, always fewer than 64
+  std::uint32_t state_[4];  // the digest so far, as four words
+  MessageBlocks blocks_;
 };

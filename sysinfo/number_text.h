@@ -9,23 +9,27 @@
 #include <string>
 #include <type_traits>
 
+// The letters of hexadecimal digits: upper case unless a format asks for lower (sha256sum's).
+enum class HexLetters { Upper, Lower };
+
 // The lowest `digits` hexadecimal digits of value, upper case, with leading zeros:
 // HexText(1603, 8) is "00000643", HexText(0x407, 4) is "0407".
 template <class Char = char16_t>
-std::basic_string<Char> HexText(std::uint64_t value, int digits) {
+std::basic_string<Char> HexText(std::uint64_t value, int digits, HexLetters letters = HexLetters::Upper) {
+  const char* const alphabet = letters == HexLetters::Lower ? "0123456789abcdef" : "0123456789ABCDEF";
   std::basic_string<Char> text(static_cast<std::size_t>(digits > 0 ? digits : 0), Char('0'));
   for (std::size_t i = text.size(); i > 0; --i, value >>= 4) {
-    text[i - 1] = static_cast<Char>("0123456789ABCDEF"[value & 0xF]);
+    text[i - 1] = static_cast<Char>(alphabet[value & 0xF]);
   }
   return text;
 }
 
-// Each byte as two upper-case hexadecimal digits, in order (a digest's usual text).
+// Each byte as two hexadecimal digits, in order (a digest's usual text).
 template <class Char = char16_t>
-std::basic_string<Char> HexBytes(const std::uint8_t* bytes, std::size_t size) {
+std::basic_string<Char> HexBytes(const std::uint8_t* bytes, std::size_t size, HexLetters letters = HexLetters::Upper) {
   std::basic_string<Char> text;
   text.reserve(size * 2);
-  for (std::size_t i = 0; i < size; ++i) text += HexText<Char>(bytes[i], 2);
+  for (std::size_t i = 0; i < size; ++i) text += HexText<Char>(bytes[i], 2, letters);
   return text;
 }
 

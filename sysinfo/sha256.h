@@ -11,7 +11,9 @@
 #include <optional>
 #include <string>
 
+#include "sysinfo/message_blocks.h"
 #include "sysinfo/platform.h"
+#include "sysinfo/stream_reading.h"
 
 using Sha256Digest = std::array<std::uint8_t, 32>;
 
@@ -19,7 +21,8 @@ using Sha256Digest = std::array<std::uint8_t, 32>;
 // them, else the portable code; the benchmark and the tests ask for one way or the other.
 enum class Sha256Way { Best, Portable, ShaExtensions };
 
-// True when this processor has the SHA extensions (and the SSE4.1 they are used with).
+// True when this processor has the SHA extensions (and the SSE4.1 they are used with), as CPUID
+// reports them; always false where the program is built for a processor other than x86.
 bool Sha256ExtensionsAvailable();
 
 class Sha256Engine {
@@ -29,7 +32,8 @@ public:
   Sha256Engine(const Sha256Engine&) = delete;
   Sha256Engine& operator=(const Sha256Engine&) = delete;
 
-  // Adds count bytes to the message; how a message is split into calls makes no difference.
+  // Adds count bytes to the message; how a message is split into calls makes no difference, and
+  // a call with no bytes adds nothing. Raises nothing.
   void Update(const void* bytes, std::size_t count);
   // The digest of everything added; the engine is spent afterwards.
   Sha256Digest Finish();
@@ -37,15 +41,17 @@ public:
   Sha256Way Way() const { return way_; }
 
 private:
+  // Runs the compression function of this engine's way over count consecutive 64-byte blocks.
+  void Compress(const unsigned char* blocks, std::size_t count);
+
   Sha256Way way_;
-  std::uint32_t state_[8];
-  std::uint64_t length_ = 0;     // bytes added so far
-  unsigned char pending_[64];    // the start of a block that later bytes must complete
-  std::size_t pendingCount_ = 0;  // always fewer than 64
+  std::uint32_t state_[8];  // the hash value so far, H0 to H7
+  MessageBlocks blocks_;
 };
 
-// The digest of the whole stream from offset 0 to its size, read as StreamMD5 reads (md5.h):
-// blocks of kDigestReadBlock, the position restored on return, also when a read raises.
+// The digest of the whole stream from offset 0 to its size, read as StreamMD5 reads (md5.h,
+// through ReadWholeStream): blocks of kDigestReadBlock, none asking for more than is left of
+// the size, the position restored on return, also when a read raises.
 Sha256Digest StreamSHA256(ReadStream& stream, Sha256Way way = Sha256Way::Best);
 
 // 64 lower-case hexadecimal digits, first byte first: as sha256sum prints it.

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "sysinfo/fake/fake_platform.h"
 #include "sysinfo/md5.h"
 #include "sysinfo/md5_engine.h"
+#include "sysinfo/tests/digest_test_support.h"
 
 #ifdef KORVEL_MD5_REFERENCE_LIBCRYPTO
 #include <openssl/evp.h>
@@ -22,61 +22,10 @@ std::string Pattern(std::size_t n) {
   return bytes;
 }
 
-// A stream that makes its bytes up as it is read: size() reports one length, but it hands out
-// `available` bytes (more than its size, like a file that grows while it is read), zeros or a
-// pattern, and counts its reads. It can raise on a given read.
-class SyntheticStream : public ReadStream {
-public:
-  SyntheticStream(std::uint64_t size, std::uint64_t available) : size_(size), available_(available) {}
-  std::uint64_t Size() override { return size_; }
-  std::uint64_t Position() override { return position_; }
-  void Seek(std::uint64_t offset) override { position_ = offset; }
-  std::size_t Read(void* buffer, std::size_t count) override {
-    ++reads;
-    if (reads == failOnRead) throw EReadError(u"Lesefehler");
-    if (position_ >= available_) return 0;
-    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(count, available_ - position_));
-    std::memset(buffer, 0, n);
-    position_ += n;
-    largestRead = std::max(largestRead, count);
-    return n;
-  }
-  std::uint64_t reads = 0;
-  std::uint64_t failOnRead = 0;
-  std::size_t largestRead = 0;
-
-private:
-  std::uint64_t size_, available_, position_ = 0;
-};
-
 std::string Hex(const Digest& digest) { return ToUtf8(DigestHex(digest)); }
 
 // The digest of bytes given to the engine in one call.
-Digest WholeDigest(const std::string& bytes) {
-  Md5Engine md5;
-  md5.Update(bytes.data(), bytes.size());
-  return md5.Finish();
-}
-
-// The digest of bytes given to the engine in pieces of the sizes listed, taken in turn and from
-// the start of the list again until all bytes are in (the last piece may be shorter).
-Digest PieceByPieceDigest(const std::string& bytes, const std::vector<std::size_t>& pieces) {
-  Md5Engine md5;
-  std::size_t offset = 0;
-  for (std::size_t i = 0; offset < bytes.size(); i = (i + 1) % pieces.size()) {
-    const std::size_t n = std::min(pieces[i], bytes.size() - offset);
-    md5.Update(bytes.data() + offset, n);
-    offset += n;
-  }
-  return md5.Finish();
-}
-
-// Bytes from a generator with a fixed seed, the same on every run and every system.
-std::string RandomBytes(std::mt19937& random, std::size_t n) {
-  std::string bytes(n, '\0');
-  for (char& byte : bytes) byte = static_cast<char>(random() & 0xFF);
-  return bytes;
-}
+Digest WholeDigest(const std::string& bytes) { return DigestInPieces<Md5Engine>(bytes, {bytes.size()}); }
 
 TEST(Digest, MatchesThePublishedTestSuite) {
   struct Row {
@@ -98,7 +47,7 @@ TEST(Digest, MatchesThePublishedTestSuite) {
   for (const Row& row : rows) {
     machine.AddFile(u"C:\\m.bin", row.message);
     EXPECT_EQ(ToUtf8(DigestHex(FileMD5(u"C:\\m.bin"))), ToUtf8(row.digest)) << "message \"" << row.message << "\"";
-    EXPECT_EQ(Hex(PieceByPieceDigest(row.message, {1})), ToUtf8(row.digest))
+    EXPECT_EQ(Hex(DigestInPieces<Md5Engine>(row.message, {1})), ToUtf8(row.digest))
         << "message \"" << row.message << "\" one byte at a time";
   }
 }
@@ -122,7 +71,7 @@ TEST(Digest, DoesNotDependOnHowTheBytesArriveInPieces) {
     for (const std::vector<std::size_t>& pieces : splits) {
       std::string split;
       for (std::size_t n : pieces) split += std::to_string(n) + ",";
-      EXPECT_EQ(Hex(PieceByPieceDigest(bytes, pieces)), whole) << length << " bytes in pieces of " << split;
+      EXPECT_EQ(Hex(DigestInPieces<Md5Engine>(bytes, pieces)), whole) << length << " bytes in pieces of " << split;
     }
   }
 }

@@ -24,6 +24,8 @@ TEST(NumberText, HexTextKeepsTheLowestDigitsWithLeadingZeros) {
     EXPECT_EQ(HexText<char>(row.value, row.digits), row.expected) << row.value << ", " << row.digits;
   }
   EXPECT_EQ(HexText<wchar_t>(0x80070002u, 8), L"80070002");
+  EXPECT_EQ(HexText<char>(0xabcdef, 6, HexLetters::Lower), "abcdef");
+  EXPECT_EQ(HexText<char>(0xC0000005u, 8, HexLetters::Upper), "C0000005");
 }
 
 TEST(NumberText, HexBytesWritesEachByteAsTwoDigitsInOrder) {
@@ -31,6 +33,7 @@ TEST(NumberText, HexBytesWritesEachByteAsTwoDigitsInOrder) {
   EXPECT_EQ(ToUtf8(HexBytes(bytes, 5)), "000FABFF10");
   EXPECT_EQ(HexBytes<wchar_t>(bytes, 2), L"000F");
   EXPECT_EQ(HexBytes<char>(bytes, 0), "");
+  EXPECT_EQ(HexBytes<char>(bytes, 5, HexLetters::Lower), "000fabff10");
 }
 
 TEST(NumberText, DecimalTextCoversTheWholeRangeOfEachType) {
