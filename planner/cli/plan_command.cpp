@@ -19,13 +19,14 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: KorvelPlan [--profile FILE | --profiles DIR | --os RELEASE [--arch x86|x64|ia64] [--lang LCID]\n"
-    "                  [--wow64 0|1] | --this-machine] [--settings FILE] [--app-path PATH] [--silent] [--json]\n"
-    "                  [--lint-only] TREE\n";
+    "                  [--wow64 0|1] | --this-machine] [--settings FILE] [--app-path PATH] [--silent]\n"
+    "                  [--require-integrity] [--json] [--lint-only] TREE\n";
 
 struct Options {
   std::u16string profileFile, profileFolder, release, arch = u"x64", language = u"1031", wow64, settingsFile;
   std::u16string appPath = u"C:\\Korvel\\", tree;
-  bool silent = false, json = false, lintOnly = false, thisMachine = false;
+  bool json = false, lintOnly = false, thisMachine = false;
+  PlanSwitches switches;
 };
 
 // The options, or nothing after telling err what is wrong.
@@ -47,7 +48,8 @@ std::optional<Options> Parse(const std::vector<std::u16string>& arguments, std::
     else if (argument == u"--wow64") value = &options.wow64;
     else if (argument == u"--settings") value = &options.settingsFile;
     else if (argument == u"--app-path") value = &options.appPath;
-    else if (argument == u"--silent") flag = &options.silent;
+    else if (argument == u"--silent") flag = &options.switches.Silent;
+    else if (argument == u"--require-integrity") flag = &options.switches.RequireIntegrity;
     else if (argument == u"--json") flag = &options.json;
     else if (argument == u"--lint-only") flag = &options.lintOnly;
     else if (argument == u"--this-machine") flag = &options.thisMachine;
@@ -147,7 +149,7 @@ int RunPlanCommand(const std::vector<std::u16string>& arguments, std::string& ou
     request.Tree = tree;
     request.AppPath = options->appPath;
     request.SettingsFile = fs::path(options->settingsFile);
-    request.Silent = options->silent;
+    request.Switches = options->switches;
     if (!request.SettingsFile.empty() && !fs::is_regular_file(request.SettingsFile, error)) {
       err += "KorvelPlan: settings file " + ToUtf8(options->settingsFile) + " cannot be read\n";
       return kPlanUsageError;
@@ -163,7 +165,7 @@ int RunPlanCommand(const std::vector<std::u16string>& arguments, std::string& ou
       }
       const std::unique_ptr<Platform> machine = thisMachine(FolderPath(tree));
       findings = LintOn(*machine);
-      if (!options->lintOnly) plans.push_back(PlanOn(*machine, u"this machine", u"", options->silent));
+      if (!options->lintOnly) plans.push_back(PlanOn(*machine, u"this machine", u"", options->switches));
     } else {
       std::vector<std::pair<std::u16string, MachineProfile>> machines;
       if (!options->lintOnly) machines = Machines(*options);

@@ -2,11 +2,12 @@
 //
 //   KorvelPlan [--profile FILE | --profiles DIR | --os RELEASE [--arch ARCH] [--lang LCID]
 //              [--wow64 0|1] | --this-machine] [--settings FILE] [--app-path PATH] [--silent]
-//              [--json] [--lint-only] TREE
+//              [--require-integrity] [--json] [--lint-only] TREE
 //
 // plans TREE for the machine a profile describes (with --profiles, for every "*.xml" profile of
 // DIR, in the order of their file names, and shows which machine gets which package), lints its
 // files, and writes the plan and the findings as text or, with --json, as one JSON document.
+// --silent and --require-integrity plan a start with Korvel's /silent and /requireintegrity.
 // --lint-only lints without planning and needs no profile. --this-machine (on Windows) plans
 // for the machine KorvelPlan runs on, with Korvel in TREE.
 #pragma once

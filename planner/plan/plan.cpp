@@ -126,8 +126,8 @@ std::vector<PlanRow> Rows(const ListModel& view) {
   std::vector<PlanRow> rows;
   for (int i = 0; i < view.Count(); ++i) {
     const ListRow& row = view.Row(i);
-    rows.push_back({row.Checked, view.HeaderOf(row.Group), row.Caption, row.Name(),
-                    row.Id(), row.Path(), row.Param(), row.Desc(), row.Prereq()});
+    rows.push_back({row.Checked, view.HeaderOf(row.Group), row.Caption, row.Name(), row.Id(), row.Path(),
+                    row.Param(), row.Desc(), row.Prereq(), row.Integrity});
   }
   return rows;
 }
@@ -155,13 +155,15 @@ public:
 
 Plan MakePlan(const PlanRequest& request) {
   ProfileMachine machine(request.Profile, request.Tree, request.AppPath, request.SettingsFile);
-  return PlanOn(machine, request.Profile.Name, request.Profile.Release, request.Silent);
+  return PlanOn(machine, request.Profile.Name, request.Profile.Release, request.Switches);
 }
 
-Plan PlanOn(Platform& machine, const std::u16string& name, const std::u16string& release, bool silent) {
+Plan PlanOn(Platform& machine, const std::u16string& name, const std::u16string& release,
+            const PlanSwitches& switches) {
   ScopedPlatform scoped(machine);
   KorvelModules modules;
-  if (silent) RunOptions.SilentMode = true;
+  if (switches.Silent) RunOptions.SilentMode = true;
+  if (switches.RequireIntegrity) RunOptions.RequireIntegrity = true;
 
   Plan plan;
   plan.ProfileName = name;

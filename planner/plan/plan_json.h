@@ -12,7 +12,8 @@
 //       "countdown": { "seconds": 30, "running": true },
 //       "mainRows" and "detailRows": [ { "checked": true, "group": "..." or null, "caption": "...",
 //                    "name": "...", "id": "...", "path": "...", "param": "...", "desc": "...",
-//                    "prereq": "..." }, ... ],
+//                    "prereq": "..." }, ... ], a detail row also with "sha256", "signer" and
+//                    "thumbprint": "..." as the package gives them, or null,
 //       "run": [ "command line", ... ], "restart": false,
 //       "notOffered": [ { "file": "...", "command": 0 for the whole package or its number,
 //                         "name": "...", "path": "...", "reason": "..." }, ... ]

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "installer/startup/package_loader.h"
 #include "planner/cli/plan_command.h"
 #include "planner/tests/plan_tree.h"
 #include "sysinfo/errors.h"
@@ -129,6 +130,27 @@ TEST(PlanCommand, ExitCodeTellsTheWorstFinding) {
     EXPECT_EQ(RunPlanCommand(Args({"--lint-only", tree.Root().string()}), out, err), row.code) << row.markup << out << err;
     EXPECT_NE(out.find(row.finding), std::string::npos) << row.finding << "\nin:\n" << out;
     EXPECT_EQ(out.find("Machine:"), std::string::npos) << "a lint alone plans nothing";
+  }
+}
+
+TEST(PlanCommand, PlansAStartWithRequireIntegrity) {
+  PlanTree tree;
+  tree.Package("a", R"(<package id="a" name="A"><install><cmd path="a.exe"/></install></package>)");
+  tree.Write("a/a.exe", "MZ");
+  const std::string root = tree.Root().string();
+  const struct {
+    std::vector<std::u16string> args;
+    std::string shown;
+  } rows[] = {
+      {Args({"--os", "win7", root}), "  1. C:\\Korvel\\a\\a.exe \n"},
+      {Args({"--os", "win7", "--require-integrity", root}),
+       "Not offered:\n  C:\\Korvel\\a\\package.xml, command 1 \"A\" (C:\\Korvel\\a\\a.exe): " +
+           ToUtf8(kNoIntegrityReason) + "\n"},
+  };
+  for (const auto& row : rows) {
+    std::string out, err;
+    EXPECT_EQ(RunPlanCommand(row.args, out, err), kPlanClean) << err;
+    EXPECT_NE(out.find(row.shown), std::string::npos) << row.shown << "\nin:\n" << out;
   }
 }
 
