@@ -12,6 +12,7 @@
 #include "sysinfo/ascii_case.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/integer_text.h"
+#include "sysinfo/number_text.h"
 
 namespace fs = std::filesystem;
 
@@ -20,7 +21,8 @@ namespace {
 constexpr char kUsage[] =
     "usage: KorvelPlan [--profile FILE | --profiles DIR | --os RELEASE [--arch x86|x64|ia64] [--lang LCID]\n"
     "                  [--wow64 0|1] | --this-machine] [--settings FILE] [--app-path PATH] [--silent]\n"
-    "                  [--require-integrity] [--json] [--lint-only] TREE\n";
+    "                  [--require-integrity] [--json] [--lint-only] TREE\n"
+    "       KorvelPlan hash TREE\n";
 
 struct Options {
   std::u16string profileFile, profileFolder, release, arch = u"x64", language = u"1031", wow64, settingsFile;
@@ -132,19 +134,85 @@ std::u16string FolderPath(const fs::path& tree) {
   return path;
 }
 
+// True when the tree is a folder; else tells err.
+bool IsFolder(const std::u16string& tree, std::string& err) {
+  std::error_code error;
+  if (fs::is_directory(fs::path(tree), error)) return true;
+  err += "KorvelPlan: " + ToUtf8(tree) + " is no folder\n";
+  return false;
+}
+
+// The machine a tree is read on when none is asked for (a lint alone, the hashes): any profile
+// serves, since every one reads the tree's files from the disk.
+MachineProfile AnyMachine() { return MakeProfile(u"win7-sp1", u"x64", std::nullopt, 1031); }
+
+// One line per installer file: where its command is, and what to write on it.
+std::string HashText(const std::vector<TreeInstaller>& installers) {
+  if (installers.empty()) return "No command names an installer file of the tree.\n";
+  std::string out;
+  for (const TreeInstaller& installer : installers) {
+    out += ToUtf8(installer.PackageFile) + ", command " + std::to_string(installer.Command) + " (" +
+           ToUtf8(installer.Path) + "): ";
+    if (!installer.Digest) {
+      out += "cannot be read: " + ToUtf8(installer.Error) + "\n";
+      continue;
+    }
+    const SignatureFacts& signature = installer.Signature;
+    // Korvel's reader ends a value at the first quote of either kind, so a name with one in it
+    // cannot be written; the certificate's thumbprint names the signer instead.
+    const bool writable = signature.SignerName.find_first_of(u"\"'") == std::u16string::npos;
+    InstallerIntegrity integrity;
+    integrity.Sha256 = Sha256Hex(*installer.Digest);
+    if (!signature.SignerName.empty() && writable) integrity.Signer = signature.SignerName;
+    out += ToUtf8(IntegrityText(integrity));
+    if (!signature.SignerName.empty()) {
+      out += "  (";
+      if (!writable) {
+        out += "signer " + ToUtf8(signature.SignerName) + " cannot be written, since a quote ends a value: thumbprint=\"" +
+               ToUtf8(signature.Thumbprint) + "\" names its certificate; ";
+      }
+      out += signature.Status == 0 ? std::string("signature valid and trusted on this machine)")
+                                   : "signature not trusted on this machine: 0x" + HexText<char>(signature.Status, 8) + ")";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+// KorvelPlan hash TREE.
+int RunHash(const std::vector<std::u16string>& arguments, std::string& out, std::string& err,
+            const ThisMachineFactory& thisMachine) {
+  if (arguments.size() != 2 || arguments[1].empty() || arguments[1][0] == u'-') {
+    err += std::string("KorvelPlan: hash takes one tree and nothing else\n") + kUsage;
+    return kPlanUsageError;
+  }
+  const std::u16string& tree = arguments[1];
+  if (!IsFolder(tree, err)) return kPlanUsageError;
+  std::vector<TreeInstaller> installers;
+  if (thisMachine) {
+    installers = TreeInstallersOn(*thisMachine(FolderPath(fs::path(tree))));
+  } else {
+    PlanRequest request;
+    request.Tree = fs::path(tree);
+    request.Profile = AnyMachine();
+    installers = TreeInstallersOf(request);
+  }
+  out += HashText(installers);
+  const bool unread = std::any_of(installers.begin(), installers.end(), [](const TreeInstaller& i) { return !i.Digest; });
+  return unread ? kPlanUsageError : kPlanClean;
+}
+
 }  // namespace
 
 int RunPlanCommand(const std::vector<std::u16string>& arguments, std::string& out, std::string& err,
                    const ThisMachineFactory& thisMachine) {
-  const std::optional<Options> options = Parse(arguments, err);
-  if (!options) return kPlanUsageError;
   try {
+    if (!arguments.empty() && arguments[0] == u"hash") return RunHash(arguments, out, err, thisMachine);
+    const std::optional<Options> options = Parse(arguments, err);
+    if (!options) return kPlanUsageError;
     const fs::path tree(options->tree);
     std::error_code error;
-    if (!fs::is_directory(tree, error)) {
-      err += "KorvelPlan: " + ToUtf8(options->tree) + " is no folder\n";
-      return kPlanUsageError;
-    }
+    if (!IsFolder(options->tree, err)) return kPlanUsageError;
     PlanRequest request;
     request.Tree = tree;
     request.AppPath = options->appPath;
@@ -169,7 +237,7 @@ int RunPlanCommand(const std::vector<std::u16string>& arguments, std::string& ou
     } else {
       std::vector<std::pair<std::u16string, MachineProfile>> machines;
       if (!options->lintOnly) machines = Machines(*options);
-      request.Profile = machines.empty() ? MakeProfile(u"win7-sp1", u"x64", std::nullopt, 1031) : machines[0].second;
+      request.Profile = machines.empty() ? AnyMachine() : machines[0].second;
       findings = LintPlanTree(request);
       for (auto& [column, profile] : machines) {
         request.Profile = std::move(profile);

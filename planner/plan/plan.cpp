@@ -151,6 +151,15 @@ public:
   KorvelModules& operator=(const KorvelModules&) = delete;
 };
 
+// The package files of the tree that Korvel sits in on the current machine, found as Korvel finds
+// them; Korvel's folder is set up for AppStartPath() on the way.
+std::vector<std::u16string> TreePackageFiles() {
+  InitAppStartPath();
+  std::vector<std::u16string> packages;
+  FindFiles(AppStartPath(), true, packages, u"package.xml");
+  return packages;
+}
+
 }  // namespace
 
 Plan MakePlan(const PlanRequest& request) {
@@ -221,9 +230,19 @@ std::vector<LintFinding> LintPlanTree(const PlanRequest& request) {
 
 std::vector<LintFinding> LintOn(Platform& machine) {
   ScopedPlatform scoped(machine);
-  InitAppStartPath();
-  std::vector<std::u16string> packages, translations;
-  FindFiles(AppStartPath(), true, packages, u"package.xml");
+  const std::vector<std::u16string> packages = TreePackageFiles();
+  std::vector<std::u16string> translations;
   FindFiles(AppStartPath() + u"translation", false, translations, u"*.xml");
   return LintTree(AppStartPath(), packages, translations);
+}
+
+std::vector<TreeInstaller> TreeInstallersOf(const PlanRequest& request) {
+  ProfileMachine machine(request.Profile, request.Tree, request.AppPath, request.SettingsFile);
+  return TreeInstallersOn(machine);
+}
+
+std::vector<TreeInstaller> TreeInstallersOn(Platform& machine) {
+  ScopedPlatform scoped(machine);
+  const std::vector<std::u16string> packages = TreePackageFiles();
+  return TreeInstallers(AppStartPath(), packages);
 }

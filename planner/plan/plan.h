@@ -11,6 +11,7 @@
 
 #include "installer/startup/not_offered.h"
 #include "installer/window/model/installer_integrity.h"
+#include "planner/lint/lint_files.h"
 #include "planner/lint/package_lint.h"
 #include "planner/profile/machine_profile.h"
 
@@ -74,3 +75,8 @@ Plan PlanOn(Platform& machine, const std::u16string& name, const std::u16string&
 // translation files it would try, read as on the request's machine.
 std::vector<LintFinding> LintPlanTree(const PlanRequest& request);
 std::vector<LintFinding> LintOn(Platform& machine);
+
+// The installer files of the request's tree that its commands name, as TreeInstallers finds and
+// reads them in the package files Korvel finds; on the request's machine, or on machine.
+std::vector<TreeInstaller> TreeInstallersOf(const PlanRequest& request);
+std::vector<TreeInstaller> TreeInstallersOn(Platform& machine);
