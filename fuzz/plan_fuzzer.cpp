@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<LintFinding> findings = LintOn(machine);
   // The plan goes into the report's list as it is, not as a copy.
   std::vector<Plan> plans;
-  plans.push_back(PlanOn(machine, profile.Name, profile.Release, false));
+  plans.push_back(PlanOn(machine, profile.Name, profile.Release, {}));
   PlanText(plans.front());
   PlanJson(u"fuzzed", plans, findings);
   return 0;

@@ -16,6 +16,7 @@ packages=(
   wine wine64 xvfb x11-utils imagemagick wixl msitools osslsigncode openssl python3 locales
   qemu-user libc6:i386 wine32:i386 wine32-preloader:i386
   dpkg-dev patch meson pkg-config libglib2.0-dev
+  g++-multilib  # g++ -m32: the native 32-bit figure of bench/sha256_bench.sh
 )
 missing=()
 for p in "${packages[@]}"; do

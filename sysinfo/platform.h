@@ -108,6 +108,21 @@ struct SignatureFacts {
   std::u16string Thumbprint;
 };
 
+// The registry's roots that packages may name, and the view of it a read takes.
+enum class RegistryRoot { LocalMachine, CurrentUser, ClassesRoot, Users };
+// Native: the view of the system's own kind (the 64-bit one on 64-bit Windows, also from the
+// 32-bit program); Bits32 and Bits64 name one view. 32-bit Windows has one view: all three name it.
+enum class RegistryView { Native, Bits32, Bits64 };
+
+// A registry value as read: its type (REG_SZ 1, REG_EXPAND_SZ 2, REG_BINARY 3, REG_DWORD 4,
+// REG_MULTI_SZ 7, REG_QWORD 11, ...) and its data as text: a string as stored, without the NUL
+// that ends it and unexpanded; the strings of a REG_MULTI_SZ joined by NULs; a REG_DWORD or
+// REG_QWORD as unsigned decimal; anything else as upper-case hexadecimal bytes.
+struct RegistryValue {
+  std::uint32_t Type = 0;
+  std::u16string Text;
+};
+
 // An opaque window handle (HWND on Windows); 0 is no window.
 using WindowRef = std::uintptr_t;
 
@@ -227,6 +242,14 @@ public:
   virtual std::optional<std::int32_t> ReadMachineInteger(const std::u16string& subkey, const std::u16string& name) = 0;
   // Writes an integer value into an existing subkey; false when the key does not open.
   virtual bool WriteMachineInteger(const std::u16string& subkey, const std::u16string& name, std::int32_t value) = 0;
+
+  // ---- Registry, any root and view; reading only ----
+  // True when subkey of root exists in view (opened for reading values).
+  virtual bool RegistryKeyExists(RegistryRoot root, const std::u16string& subkey, RegistryView view) = 0;
+  // The value name of subkey (the key's default value for an empty name); nothing when the key
+  // or the value is missing or cannot be read.
+  virtual std::optional<RegistryValue> ReadRegistryValue(RegistryRoot root, const std::u16string& subkey,
+                                                         const std::u16string& name, RegistryView view) = 0;
 
   // ---- Dialogs ----
   // A modal MessageBoxW; returns the button pressed (IDOK is 1), 0 when it could not be shown.

@@ -1,9 +1,9 @@
 // The SHA-256 engine (FIPS 180-4): the compression function in portable code and on the x86 SHA
 // extensions, and the choice between them.
+#include "sysinfo/sha256.h"
+
 #include <bit>
 #include <cstring>
-
-#include "sysinfo/sha256.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #define KORVEL_SHA256_X86 1

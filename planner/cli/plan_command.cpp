@@ -12,6 +12,7 @@
 #include "sysinfo/ascii_case.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/integer_text.h"
+#include "sysinfo/number_text.h"
 
 namespace fs = std::filesystem;
 
@@ -19,13 +20,15 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: KorvelPlan [--profile FILE | --profiles DIR | --os RELEASE [--arch x86|x64|ia64] [--lang LCID]\n"
-    "                  [--wow64 0|1] | --this-machine] [--settings FILE] [--app-path PATH] [--silent] [--json]\n"
-    "                  [--lint-only] TREE\n";
+    "                  [--wow64 0|1] | --this-machine] [--settings FILE] [--app-path PATH] [--silent]\n"
+    "                  [--require-integrity] [--json] [--lint-only] TREE\n"
+    "       KorvelPlan hash TREE\n";
 
 struct Options {
   std::u16string profileFile, profileFolder, release, arch = u"x64", language = u"1031", wow64, settingsFile;
   std::u16string appPath = u"C:\\Korvel\\", tree;
-  bool silent = false, json = false, lintOnly = false, thisMachine = false;
+  bool json = false, lintOnly = false, thisMachine = false;
+  PlanSwitches switches;
 };
 
 // The options, or nothing after telling err what is wrong.
@@ -47,7 +50,8 @@ std::optional<Options> Parse(const std::vector<std::u16string>& arguments, std::
     else if (argument == u"--wow64") value = &options.wow64;
     else if (argument == u"--settings") value = &options.settingsFile;
     else if (argument == u"--app-path") value = &options.appPath;
-    else if (argument == u"--silent") flag = &options.silent;
+    else if (argument == u"--silent") flag = &options.switches.Silent;
+    else if (argument == u"--require-integrity") flag = &options.switches.RequireIntegrity;
     else if (argument == u"--json") flag = &options.json;
     else if (argument == u"--lint-only") flag = &options.lintOnly;
     else if (argument == u"--this-machine") flag = &options.thisMachine;
@@ -107,16 +111,17 @@ std::string FindingsText(const std::vector<LintFinding>& findings) {
   for (const LintFinding& finding : findings) {
     out += "  " + ToUtf8(finding.File);
     if (finding.Line > 0) out += ":" + std::to_string(finding.Line) + ":" + std::to_string(finding.Column);
-    out += ": " + finding.Code + (finding.Severity == LintSeverity::Error ? " error: " : " warning: ") +
-           finding.Message + "\n";
+    out += ": " + finding.Code + " " + SeverityName(finding.Severity) + ": " + finding.Message + "\n";
   }
   return out;
 }
 
 int ExitCode(const std::vector<LintFinding>& findings) {
-  if (std::any_of(findings.begin(), findings.end(), [](const LintFinding& f) { return f.Severity == LintSeverity::Error; }))
-    return kPlanErrors;
-  return findings.empty() ? kPlanClean : kPlanWarnings;
+  const auto any = [&](LintSeverity severity) {
+    return std::any_of(findings.begin(), findings.end(), [&](const LintFinding& f) { return f.Severity == severity; });
+  };
+  if (any(LintSeverity::Error)) return kPlanErrors;
+  return any(LintSeverity::Warning) ? kPlanWarnings : kPlanClean;
 }
 
 // The tree's folder as a Windows path with a trailing backslash, for Korvel on this machine.
@@ -129,24 +134,90 @@ std::u16string FolderPath(const fs::path& tree) {
   return path;
 }
 
+// True when the tree is a folder; else tells err.
+bool IsFolder(const std::u16string& tree, std::string& err) {
+  std::error_code error;
+  if (fs::is_directory(fs::path(tree), error)) return true;
+  err += "KorvelPlan: " + ToUtf8(tree) + " is no folder\n";
+  return false;
+}
+
+// The machine a tree is read on when none is asked for (a lint alone, the hashes): any profile
+// serves, since every one reads the tree's files from the disk.
+MachineProfile AnyMachine() { return MakeProfile(u"win7-sp1", u"x64", std::nullopt, 1031); }
+
+// One line per installer file: where its command is, and what to write on it.
+std::string HashText(const std::vector<TreeInstaller>& installers) {
+  if (installers.empty()) return "No command names an installer file of the tree.\n";
+  std::string out;
+  for (const TreeInstaller& installer : installers) {
+    out += ToUtf8(installer.PackageFile) + ", command " + std::to_string(installer.Command) + " (" +
+           ToUtf8(installer.Path) + "): ";
+    if (!installer.Digest) {
+      out += "cannot be read: " + ToUtf8(installer.Error) + "\n";
+      continue;
+    }
+    const SignatureFacts& signature = installer.Signature;
+    // Korvel's reader ends a value at the first quote of either kind, so a name with one in it
+    // cannot be written; the certificate's thumbprint names the signer instead.
+    const bool writable = signature.SignerName.find_first_of(u"\"'") == std::u16string::npos;
+    InstallerIntegrity integrity;
+    integrity.Sha256 = Sha256Hex(*installer.Digest);
+    if (!signature.SignerName.empty() && writable) integrity.Signer = signature.SignerName;
+    out += ToUtf8(IntegrityText(integrity));
+    if (!signature.SignerName.empty()) {
+      out += "  (";
+      if (!writable) {
+        out += "signer " + ToUtf8(signature.SignerName) + " cannot be written, since a quote ends a value: thumbprint=\"" +
+               ToUtf8(signature.Thumbprint) + "\" names its certificate; ";
+      }
+      out += signature.Status == 0 ? std::string("signature valid and trusted on this machine)")
+                                   : "signature not trusted on this machine: 0x" + HexText<char>(signature.Status, 8) + ")";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+// KorvelPlan hash TREE.
+int RunHash(const std::vector<std::u16string>& arguments, std::string& out, std::string& err,
+            const ThisMachineFactory& thisMachine) {
+  if (arguments.size() != 2 || arguments[1].empty() || arguments[1][0] == u'-') {
+    err += std::string("KorvelPlan: hash takes one tree and nothing else\n") + kUsage;
+    return kPlanUsageError;
+  }
+  const std::u16string& tree = arguments[1];
+  if (!IsFolder(tree, err)) return kPlanUsageError;
+  std::vector<TreeInstaller> installers;
+  if (thisMachine) {
+    installers = TreeInstallersOn(*thisMachine(FolderPath(fs::path(tree))));
+  } else {
+    PlanRequest request;
+    request.Tree = fs::path(tree);
+    request.Profile = AnyMachine();
+    installers = TreeInstallersOf(request);
+  }
+  out += HashText(installers);
+  const bool unread = std::any_of(installers.begin(), installers.end(), [](const TreeInstaller& i) { return !i.Digest; });
+  return unread ? kPlanUsageError : kPlanClean;
+}
+
 }  // namespace
 
 int RunPlanCommand(const std::vector<std::u16string>& arguments, std::string& out, std::string& err,
                    const ThisMachineFactory& thisMachine) {
-  const std::optional<Options> options = Parse(arguments, err);
-  if (!options) return kPlanUsageError;
   try {
+    if (!arguments.empty() && arguments[0] == u"hash") return RunHash(arguments, out, err, thisMachine);
+    const std::optional<Options> options = Parse(arguments, err);
+    if (!options) return kPlanUsageError;
     const fs::path tree(options->tree);
     std::error_code error;
-    if (!fs::is_directory(tree, error)) {
-      err += "KorvelPlan: " + ToUtf8(options->tree) + " is no folder\n";
-      return kPlanUsageError;
-    }
+    if (!IsFolder(options->tree, err)) return kPlanUsageError;
     PlanRequest request;
     request.Tree = tree;
     request.AppPath = options->appPath;
     request.SettingsFile = fs::path(options->settingsFile);
-    request.Silent = options->silent;
+    request.Switches = options->switches;
     if (!request.SettingsFile.empty() && !fs::is_regular_file(request.SettingsFile, error)) {
       err += "KorvelPlan: settings file " + ToUtf8(options->settingsFile) + " cannot be read\n";
       return kPlanUsageError;
@@ -162,11 +233,11 @@ int RunPlanCommand(const std::vector<std::u16string>& arguments, std::string& ou
       }
       const std::unique_ptr<Platform> machine = thisMachine(FolderPath(tree));
       findings = LintOn(*machine);
-      if (!options->lintOnly) plans.push_back(PlanOn(*machine, u"this machine", u"", options->silent));
+      if (!options->lintOnly) plans.push_back(PlanOn(*machine, u"this machine", u"", options->switches));
     } else {
       std::vector<std::pair<std::u16string, MachineProfile>> machines;
       if (!options->lintOnly) machines = Machines(*options);
-      request.Profile = machines.empty() ? MakeProfile(u"win7-sp1", u"x64", std::nullopt, 1031) : machines[0].second;
+      request.Profile = machines.empty() ? AnyMachine() : machines[0].second;
       findings = LintPlanTree(request);
       for (auto& [column, profile] : machines) {
         request.Profile = std::move(profile);

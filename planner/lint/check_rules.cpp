@@ -1,5 +1,6 @@
 // KP110, KP111, KP112: check elements that Korvel can only ever find false, or that compare
 // with another version than the one written.
+#include <algorithm>
 #include <array>
 
 #include "planner/lint/file_rules.h"
@@ -81,9 +82,7 @@ void LintVersion(LocatedDocument& document, TXMLNode& check, const std::u16strin
 }
 
 void LintDigest(LocatedDocument& document, TXMLNode& check, const std::u16string& value, FileReport& report) {
-  bool hex = value.size() == 32;
-  for (char16_t c : value) hex = hex && ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'));
-  if (hex) return;
+  if (HexDigits(value, 32)) return;  // the check reads the value lowered
   report.Add("KP111", document.ValueOf(&check, u"value"),
              "md5 value " + Quoted(value) + " is not 32 hexadecimal digits (it has " + std::to_string(value.size()) +
                  " characters): it never equals the file's digest, so the check is always false");
@@ -100,6 +99,12 @@ void UnknownCondition(LocatedDocument& document, TXMLNode& check, const std::u16
 }
 
 }  // namespace
+
+bool HexDigits(std::u16string_view value, std::size_t count) {
+  return value.size() == count && std::all_of(value.begin(), value.end(), [](char16_t c) {
+           return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+         });
+}
 
 void LintCheck(LocatedDocument& document, TXMLNode& check, const PackageText& text, FileReport& report) {
   Platform& platform = Platform::Current();

@@ -10,6 +10,8 @@
 #include "installer/startup/placeholders.h"
 #include "planner/lint/located_document.h"
 #include "planner/lint/lint_report.h"
+#include "sysinfo/platform.h"
+#include "sysinfo/sha256.h"
 
 // KP115: bytes that are valid UTF-8 with non-ASCII characters and carry no byte-order mark.
 void LintEncoding(std::string_view bytes, FileReport& report);
@@ -50,11 +52,27 @@ private:
   std::size_t limit_;
 };
 
+// Exactly count hexadecimal digits, in either letter case, and nothing else.
+bool HexDigits(std::u16string_view value, std::size_t count);
+
+// The installer file that a cmd element names in the tree, as the loader resolves its path: the
+// package's variables, "%package%\" and "%app%\" replaced, the package folder put in front of a
+// relative path. Nothing for a path through other placeholders (it depends on the machine), an
+// absolute one (it lies outside the tree) or one too large for the loader. Whether the file
+// exists is not asked.
+std::optional<std::u16string> InstallerInTree(TXMLNode& cmd, const PackageText& text);
+// The SHA-256 of the file at path, read through Platform::Current(); with signature, also what
+// the machine's trust check says of that same open file. Raises KorvelError when the file cannot
+// be opened or read.
+Sha256Digest ReadInstaller(const std::u16string& path, SignatureFacts* signature = nullptr);
+
 // KP110, KP111, KP112 for one check element.
 void LintCheck(LocatedDocument& document, TXMLNode& check, const PackageText& text, FileReport& report);
 // KP113 for one variable element.
 void LintVariable(LocatedDocument& document, TXMLNode& variable, FileReport& report);
 // KP114 for one cmd element.
 void LintCommandPath(LocatedDocument& document, TXMLNode& cmd, const PackageText& text, FileReport& report);
+// KP118, KP119, KP120 for one cmd element: what it says its installer file must be.
+void LintIntegrity(LocatedDocument& document, TXMLNode& cmd, const PackageText& text, FileReport& report);
 // KP116 for the root of a translation file.
 void LintTranslationRoot(LocatedDocument& document, TXMLNode& root, FileReport& report);

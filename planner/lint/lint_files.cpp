@@ -110,6 +110,7 @@ std::optional<PackageFacts> LintPackageFile(const std::u16string& file, const st
         if (Lowered(cmd) != u"cmd") continue;
         LintAttributeNames(document, cmd, u"cmd", report);
         LintCommandPath(document, cmd, text, report);
+        LintIntegrity(document, cmd, text, report);
         LintChecksOf(document, cmd, text, report);
       }
     }
@@ -139,4 +140,40 @@ void LintTranslationFile(const std::u16string& file, std::vector<LintFinding>& f
   LintRootPlace(document, root, "translation root", report);
   LintAttributeValues(document, report);
   if (root != nullptr) LintTranslationRoot(document, *root, report);
+}
+
+std::vector<TreeInstaller> TreeInstallers(const std::u16string& appStartPath,
+                                          const std::vector<std::u16string>& packageFiles) {
+  Platform& platform = Platform::Current();
+  std::vector<TreeInstaller> installers;
+  for (const std::u16string& file : packageFiles) {
+    const std::optional<FileContent> content = Read(file);
+    if (!content) continue;
+    TXMLFile document;
+    document.LoadFromText(content->Text);
+    TXMLNode* package = IntendedRoot(document.Document, LooksLikePackage);
+    if (package == nullptr) continue;
+    TXMLNode* install = nullptr;
+    for (int i = 0; i < package->ChildCount(); ++i) {
+      if (Lowered(*package->Children.Get(i)) == u"install") install = package->Children.Get(i);
+    }
+    if (install == nullptr) continue;
+    const PackageText text(package, appStartPath, DirectoryOf(file), content->Text.size());
+    int command = 0;
+    for (int i = 0; i < install->ChildCount(); ++i) {
+      TXMLNode& cmd = *install->Children.Get(i);
+      if (Lowered(cmd) != u"cmd") continue;
+      ++command;
+      const std::optional<std::u16string> path = InstallerInTree(cmd, text);
+      if (!path || !platform.FileExists(*path)) continue;
+      TreeInstaller installer{file, command, *path, std::nullopt, {}, {}};
+      try {
+        installer.Digest = ReadInstaller(*path, &installer.Signature);
+      } catch (const KorvelError& error) {
+        installer.Error = error.Message();
+      }
+      installers.push_back(std::move(installer));
+    }
+  }
+  return installers;
 }

@@ -1,9 +1,26 @@
 #include "planner/lint/lint_report.h"
 
+#include <initializer_list>
+
 #include "sysinfo/errors.h"
 
 LintSeverity SeverityOf(std::string_view code) {
-  return code == "KP101" || code == "KP107" || code == "KP117" ? LintSeverity::Error : LintSeverity::Warning;
+  if (code == "KP120") return LintSeverity::Information;
+  for (std::string_view error : {"KP101", "KP107", "KP117", "KP118", "KP119"})
+    if (code == error) return LintSeverity::Error;
+  return LintSeverity::Warning;
+}
+
+const char* SeverityName(LintSeverity severity) {
+  switch (severity) {
+    case LintSeverity::Information:
+      return "information";
+    case LintSeverity::Warning:
+      return "warning";
+    case LintSeverity::Error:
+      break;
+  }
+  return "error";
 }
 
 void FileReport::Add(std::string_view code, TextPosition at, std::string message) {

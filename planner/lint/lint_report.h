@@ -9,7 +9,8 @@
 #include "planner/lint/package_lint.h"
 #include "planner/lint/text_position.h"
 
-// The severity each code always has: KP101, KP107 and KP117 are errors, every other code a warning.
+// The severity each code always has: KP101, KP107, KP117, KP118 and KP119 are errors, KP120 is
+// information, every other code a warning.
 LintSeverity SeverityOf(std::string_view code);
 
 // Adds findings about one file to a list.

@@ -26,12 +26,23 @@
 //   KP116 a translation file whose root "type" or "lcid" Korvel will never accept.
 //   KP117 (error) a package file that yields nothing: no package element at all (an empty file,
 //         text only), or a package without an "install" element.
+//   KP118 (error) a "sha256" on a cmd that is not the SHA-256 of the installer file it names in
+//         the tree: Korvel's check before the start fails. Judged only where the file is there.
+//   KP119 (error) a "sha256" that is not 64 hexadecimal digits, or a "thumbprint" that is not
+//         40: no file or certificate ever matches it.
+//   KP120 (information) a cmd that names no "sha256", "signer" or "thumbprint": Korvel starts its
+//         installer unchecked, and under /requireintegrity does not offer it.
 #pragma once
 
 #include <string>
 #include <vector>
 
-enum class LintSeverity { Warning, Error };
+// Information tells of something that is fine for Korvel as it is usually started, and that a
+// pipeline may still want to know (KP120 for trees that ship with /requireintegrity).
+enum class LintSeverity { Information, Warning, Error };
+
+// "information", "warning" or "error", as reports write it.
+const char* SeverityName(LintSeverity severity);
 
 struct LintFinding {
   std::string Code;            // "KP101" ...

@@ -1,5 +1,5 @@
 // KP113 (variables Korvel ignores) and KP114 (command paths that name no file), with the text
-// replacements of the package loader that both depend on.
+// replacements of the package loader that both depend on and the installer file a command names.
 #include "installer/startup/package_loader.h"
 #include "installer/startup/placeholders.h"
 #include "planner/lint/file_rules.h"
@@ -39,27 +39,30 @@ void LintVariable(LocatedDocument& document, TXMLNode& variable, FileReport& rep
   }
 }
 
-void LintCommandPath(LocatedDocument& document, TXMLNode& cmd, const PackageText& text, FileReport& report) {
-  Platform& platform = Platform::Current();
-  const std::u16string written = cmd.Attributes.ValueOf(u"path", u"");
-  const std::optional<std::u16string> named = text.WithVariables(written);
-  if (!named) return;
-  const std::u16string lowered = platform.LowerCase(*named);
+std::optional<std::u16string> InstallerInTree(TXMLNode& cmd, const PackageText& text) {
+  const std::optional<std::u16string> named = text.WithVariables(cmd.Attributes.ValueOf(u"path", u""));
+  if (!named) return std::nullopt;
+  const std::u16string lowered = Platform::Current().LowerCase(*named);
   // Only paths that lead into the tree: relative ones (the loader puts the package folder in
   // front) and those starting with "%package%\" or "%app%\". Paths through other placeholders
   // depend on the machine, absolute ones lie outside the tree.
   const bool fromFolder = lowered.rfind(u"%package%\\", 0) == 0 || lowered.rfind(u"%app%\\", 0) == 0;
   const std::optional<std::u16string> resolved = text.WithFolders(*named);
-  if (!resolved || resolved->find(u'%') != std::u16string::npos) return;
-  if (!fromFolder && resolved->find(u':') != std::u16string::npos) return;
-  const std::u16string path = fromFolder ? *resolved : text.PackageDirectory() + *resolved;
-  if (platform.FileExists(path)) return;
+  if (!resolved || resolved->find(u'%') != std::u16string::npos) return std::nullopt;
+  if (!fromFolder && resolved->find(u':') != std::u16string::npos) return std::nullopt;
+  return fromFolder ? *resolved : text.PackageDirectory() + *resolved;
+}
+
+void LintCommandPath(LocatedDocument& document, TXMLNode& cmd, const PackageText& text, FileReport& report) {
+  const std::optional<std::u16string> path = InstallerInTree(cmd, text);
+  if (!path || Platform::Current().FileExists(*path)) return;
+  const std::u16string written = cmd.Attributes.ValueOf(u"path", u"");
   if (written.empty()) {
     report.Add("KP114", document.ValueOf(&cmd, u"path"),
                "cmd has no path: Korvel looks for the package folder itself as the installer and never lists the command");
     return;
   }
   report.Add("KP114", document.ValueOf(&cmd, u"path"),
-             "command path " + Quoted(written, 260) + " names no file: " + Quoted(path, 260) +
+             "command path " + Quoted(written, 260) + " names no file: " + Quoted(*path, 260) +
                  " does not exist, so Korvel never lists the command");
 }

@@ -126,8 +126,8 @@ std::vector<PlanRow> Rows(const ListModel& view) {
   std::vector<PlanRow> rows;
   for (int i = 0; i < view.Count(); ++i) {
     const ListRow& row = view.Row(i);
-    rows.push_back({row.Checked, view.HeaderOf(row.Group), row.Caption, row.Name(),
-                    row.Id(), row.Path(), row.Param(), row.Desc(), row.Prereq()});
+    rows.push_back({row.Checked, view.HeaderOf(row.Group), row.Caption, row.Name(), row.Id(), row.Path(),
+                    row.Param(), row.Desc(), row.Prereq(), row.Integrity});
   }
   return rows;
 }
@@ -151,17 +151,28 @@ public:
   KorvelModules& operator=(const KorvelModules&) = delete;
 };
 
+// The package files of the tree that Korvel sits in on the current machine, found as Korvel finds
+// them; Korvel's folder is set up for AppStartPath() on the way.
+std::vector<std::u16string> TreePackageFiles() {
+  InitAppStartPath();
+  std::vector<std::u16string> packages;
+  FindFiles(AppStartPath(), true, packages, u"package.xml");
+  return packages;
+}
+
 }  // namespace
 
 Plan MakePlan(const PlanRequest& request) {
   ProfileMachine machine(request.Profile, request.Tree, request.AppPath, request.SettingsFile);
-  return PlanOn(machine, request.Profile.Name, request.Profile.Release, request.Silent);
+  return PlanOn(machine, request.Profile.Name, request.Profile.Release, request.Switches);
 }
 
-Plan PlanOn(Platform& machine, const std::u16string& name, const std::u16string& release, bool silent) {
+Plan PlanOn(Platform& machine, const std::u16string& name, const std::u16string& release,
+            const PlanSwitches& switches) {
   ScopedPlatform scoped(machine);
   KorvelModules modules;
-  if (silent) RunOptions.SilentMode = true;
+  if (switches.Silent) RunOptions.SilentMode = true;
+  if (switches.RequireIntegrity) RunOptions.RequireIntegrity = true;
 
   Plan plan;
   plan.ProfileName = name;
@@ -219,9 +230,19 @@ std::vector<LintFinding> LintPlanTree(const PlanRequest& request) {
 
 std::vector<LintFinding> LintOn(Platform& machine) {
   ScopedPlatform scoped(machine);
-  InitAppStartPath();
-  std::vector<std::u16string> packages, translations;
-  FindFiles(AppStartPath(), true, packages, u"package.xml");
+  const std::vector<std::u16string> packages = TreePackageFiles();
+  std::vector<std::u16string> translations;
   FindFiles(AppStartPath() + u"translation", false, translations, u"*.xml");
   return LintTree(AppStartPath(), packages, translations);
+}
+
+std::vector<TreeInstaller> TreeInstallersOf(const PlanRequest& request) {
+  ProfileMachine machine(request.Profile, request.Tree, request.AppPath, request.SettingsFile);
+  return TreeInstallersOn(machine);
+}
+
+std::vector<TreeInstaller> TreeInstallersOn(Platform& machine) {
+  ScopedPlatform scoped(machine);
+  const std::vector<std::u16string> packages = TreePackageFiles();
+  return TreeInstallers(AppStartPath(), packages);
 }

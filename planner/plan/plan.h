@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "installer/startup/not_offered.h"
+#include "installer/window/model/installer_integrity.h"
+#include "planner/lint/lint_files.h"
 #include "planner/lint/package_lint.h"
 #include "planner/profile/machine_profile.h"
 
@@ -17,6 +19,9 @@ struct PlanRow {
   bool Checked = false;
   std::u16string Group;  // the group's header as shown; empty: no group
   std::u16string Caption, Name, Id, Path, Param, Desc, Prereq;
+  // What the package says the command's installer must be, as the loader read it; a detail row's
+  // only (a main row stands for the whole package).
+  InstallerIntegrity Integrity;
 };
 
 struct Plan {
@@ -39,12 +44,18 @@ struct Plan {
   NotOfferedList LeftOut;  // what the loader left out, as the loader tells it
 };
 
+// The switches of Korvel's command line that a plan takes.
+struct PlanSwitches {
+  bool Silent = false;            // as with /silent
+  bool RequireIntegrity = false;  // as with /requireintegrity
+};
+
 struct PlanRequest {
   std::filesystem::path Tree;              // the package tree on disk
   MachineProfile Profile;
   std::u16string AppPath = u"C:\\Korvel\\";
   std::filesystem::path SettingsFile;      // in place of the tree's Korvel.XML; empty: none
-  bool Silent = false;                     // as with /silent
+  PlanSwitches Switches;
 };
 
 class Platform;
@@ -55,11 +66,17 @@ class ProfileMachine;
 // Raises KorvelError when the tree cannot be planned at all.
 Plan MakePlan(const PlanRequest& request);
 // The same on a machine already made (a profile's with its tree in memory, or the real system),
-// named name and release in the plan; silent as with /silent. Korvel's program file is the one
-// the machine reports.
-Plan PlanOn(Platform& machine, const std::u16string& name, const std::u16string& release, bool silent);
+// named name and release in the plan, Korvel started with switches. Korvel's program file is the
+// one the machine reports; a settings file's RequireIntegrity="1" counts as it does for Korvel.
+Plan PlanOn(Platform& machine, const std::u16string& name, const std::u16string& release,
+            const PlanSwitches& switches);
 
 // The lint findings of the request's tree: its package files as Korvel finds them and the
 // translation files it would try, read as on the request's machine.
 std::vector<LintFinding> LintPlanTree(const PlanRequest& request);
 std::vector<LintFinding> LintOn(Platform& machine);
+
+// The installer files of the request's tree that its commands name, as TreeInstallers finds and
+// reads them in the package files Korvel finds; on the request's machine, or on machine.
+std::vector<TreeInstaller> TreeInstallersOf(const PlanRequest& request);
+std::vector<TreeInstaller> TreeInstallersOn(Platform& machine);

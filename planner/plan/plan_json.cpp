@@ -1,18 +1,28 @@
 #include "planner/plan/plan_json.h"
 
+#include <optional>
+
 #include "sysinfo/errors.h"
 #include "sysinfo/json_text.h"
 
 namespace {
 
 using json::Flag;
+using json::Null;
 using json::Number;
 using json::Objects;
 using json::Text;
 using json::TextOrNull;
 using json::Texts;
 
-void Rows(std::string& out, const char* name, const std::vector<PlanRow>& rows) {
+// A value that may be missing: the text as it is (an empty one too), or null.
+void Optional(std::string& out, const char* name, const std::optional<std::u16string>& value) {
+  if (value) Text(out, name, *value);
+  else Null(out, name);
+}
+
+// The rows of a view; a detail row with what its installer must be.
+void Rows(std::string& out, const char* name, const std::vector<PlanRow>& rows, bool details) {
   Objects(out, name, rows, [&](const PlanRow& row) {
     Flag(out, "checked", row.Checked);
     TextOrNull(out, "group", row.Group);
@@ -23,6 +33,10 @@ void Rows(std::string& out, const char* name, const std::vector<PlanRow>& rows) 
     Text(out, "param", row.Param);
     Text(out, "desc", row.Desc);
     Text(out, "prereq", row.Prereq);
+    if (!details) return;
+    Optional(out, "sha256", row.Integrity.Sha256);
+    Optional(out, "signer", row.Integrity.Signer);
+    Optional(out, "thumbprint", row.Integrity.Thumbprint);
   });
 }
 
@@ -46,9 +60,9 @@ void AddPlan(std::string& out, const Plan& plan) {
   Number(out, "seconds", plan.CountdownSeconds);
   Flag(out, "running", plan.CountdownRunning);
   out += "},\n    ";
-  Rows(out, "mainRows", plan.MainRows);
+  Rows(out, "mainRows", plan.MainRows, false);
   out += ",\n    ";
-  Rows(out, "detailRows", plan.DetailRows);
+  Rows(out, "detailRows", plan.DetailRows, true);
   out += ",\n    ";
   Texts(out, "run", plan.Commands);
   Flag(out, "restart", plan.Restart);
@@ -71,7 +85,7 @@ std::string PlanJson(const std::u16string& tree, const std::vector<Plan>& plans,
   out += "],\n  ";
   Objects(out, "findings", findings, [&](const LintFinding& finding) {
     Text(out, "code", FromUtf8(finding.Code));
-    Text(out, "severity", finding.Severity == LintSeverity::Error ? u"error" : u"warning");
+    Text(out, "severity", FromUtf8(SeverityName(finding.Severity)));
     Text(out, "file", finding.File);
     Number(out, "line", finding.Line);
     Number(out, "column", finding.Column);

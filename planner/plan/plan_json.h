@@ -12,12 +12,13 @@
 //       "countdown": { "seconds": 30, "running": true },
 //       "mainRows" and "detailRows": [ { "checked": true, "group": "..." or null, "caption": "...",
 //                    "name": "...", "id": "...", "path": "...", "param": "...", "desc": "...",
-//                    "prereq": "..." }, ... ],
+//                    "prereq": "..." }, ... ], a detail row also with "sha256", "signer" and
+//                    "thumbprint": "..." as the package gives them, or null,
 //       "run": [ "command line", ... ], "restart": false,
 //       "notOffered": [ { "file": "...", "command": 0 for the whole package or its number,
 //                         "name": "...", "path": "...", "reason": "..." }, ... ]
 //     }, ... ],
-//     "findings": [ { "code": "KP101", "severity": "error" or "warning", "file": "...",
+//     "findings": [ { "code": "KP101", "severity": "error", "warning" or "information", "file": "...",
 //                     "line": 1, "column": 1, "message": "..." }, ... ]
 //   }
 #pragma once

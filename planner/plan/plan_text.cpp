@@ -1,6 +1,8 @@
 #include "planner/plan/plan_text.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "sysinfo/number_text.h"
 
@@ -19,13 +21,26 @@ void AddView(std::u16string& out, const std::u16string& title, const std::vector
       first = false;
     }
     out += std::u16string(u"    [") + (row.Checked ? u"x" : u" ") + u"] " + row.Name;
-    if (details) out += u": " + row.Path + (row.Param.empty() ? u"" : u" " + row.Param);
+    if (details) {
+      out += u": " + row.Path + (row.Param.empty() ? u"" : u" " + row.Param);
+      if (row.Integrity.Demanded()) out += u"  " + IntegrityText(row.Integrity);
+    }
     else out += u"  (" + row.Caption + (row.Prereq.empty() ? u"" : u", needs " + row.Prereq) + u")";
     out += u"\n";
   }
 }
 
 }  // namespace
+
+std::u16string IntegrityText(const InstallerIntegrity& integrity) {
+  std::u16string out;
+  const std::pair<const char16_t*, const std::optional<std::u16string>*> values[] = {
+      {u"sha256", &integrity.Sha256}, {u"signer", &integrity.Signer}, {u"thumbprint", &integrity.Thumbprint}};
+  for (const auto& [name, value] : values) {
+    if (*value) out += (out.empty() ? u"" : u" ") + (name + (u"=\"" + **value + u"\""));
+  }
+  return out;
+}
 
 std::u16string PlanText(const Plan& plan) {
   std::u16string out;

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "installer/startup/package_loader.h"
 #include "planner/cli/plan_command.h"
+#include "planner/profile/profile_machine.h"
 #include "planner/tests/plan_tree.h"
 #include "sysinfo/errors.h"
+#include "tests/support/known_digests.h"
 
 namespace {
 
@@ -34,6 +37,10 @@ TEST(PlanCommand, RefusesWhatItCannotDo) {
       {Args({"--this-machine", "--os", "win7", root}), "give one of --profile, --profiles, --os or --this-machine"},
       {Args({"--this-machine", "--settings", "s.xml", root}), "--settings does not go with --this-machine"},
       {Args({"--this-machine", root}), "--this-machine plans only on Windows"},
+      {Args({"hash"}), "hash takes one tree and nothing else"},
+      {Args({"hash", root, root}), "hash takes one tree and nothing else"},
+      {Args({"hash", "--json", root}), "hash takes one tree and nothing else"},
+      {Args({"hash", root + "/none"}), "is no folder"},
   };
   for (const auto& row : rows) {
     std::string out, err;
@@ -95,7 +102,8 @@ TEST(PlanCommand, WritesOneJsonDocument) {
        {"{\"schema\": \"korvelplan/1\"", "\"release\": \"win7-sp1\", \"referenceVersion\": \"6.1.7601.17514\"",
         "\"settingsFile\": null", "\"name\": \"A \\\\x\"", "\"desc\": \"tab\\there\"",
         "\"run\": [\"C:\\\\Korvel\\\\a\\\\a.exe \"]", "\"command\": 2",
-        "\"reason\": \"command check: check type \\\"registry\\\" is unknown\"", "\"code\": \"KP110\""})
+        "\"reason\": \"command check: check type \\\"registry\\\" is unknown\"", "\"code\": \"KP110\", \"severity\": \"warning\"",
+        "\"code\": \"KP120\", \"severity\": \"information\""})
     EXPECT_NE(out.find(expected), std::string::npos) << expected << "\nin:\n" << out;
   EXPECT_EQ(out.back(), '\n');
 }
@@ -104,10 +112,20 @@ TEST(PlanCommand, ExitCodeTellsTheWorstFinding) {
   const struct {
     std::string markup;
     int code;
+    const char* finding;  // a finding the text shows, with its severity
   } rows[] = {
-      {R"(<package id="a" name="A"><install><cmd path="a.exe"/></install></package>)", kPlanClean},
-      {R"(<package id="a" name="A" prereq="nobody"><install><cmd path="a.exe"/></install></package>)", kPlanWarnings},
-      {R"(<?xml version="1.0"?><package id="a" name="A"><install><cmd path="a.exe"/></install></package>)", kPlanErrors},
+      {R"(<package id="a" name="A"><install><cmd path="a.exe" signer="X"/></install></package>)", kPlanClean,
+       "Findings: none\n"},
+      {R"(<package id="a" name="A"><install><cmd path="a.exe"/></install></package>)", kPlanClean,
+       ":1:36: KP120 information: cmd names no sha256"},
+      {R"(<package id="a" name="A" prereq="nobody"><install><cmd path="a.exe" signer="X"/></install></package>)",
+       kPlanWarnings, ": KP106 warning: prereq \"nobody\""},
+      {R"(<?xml version="1.0"?><package id="a" name="A"><install><cmd path="a.exe" signer="X"/></install></package>)",
+       kPlanErrors, ":1:1: KP101 error: "},
+      {R"(<package id="a" name="A"><install><cmd path="a.exe" sha256=")" EMPTY_SHA256 R"("/></install></package>)",
+       kPlanErrors, ": KP118 error: sha256 \"" EMPTY_SHA256 "\" does not match"},
+      {R"(<package id="a" name="A"><install><cmd path="a.exe" thumbprint="a9993e36"/></install></package>)",
+       kPlanErrors, ": KP119 error: thumbprint \"a9993e36\""},
   };
   for (const auto& row : rows) {
     PlanTree tree;
@@ -115,8 +133,91 @@ TEST(PlanCommand, ExitCodeTellsTheWorstFinding) {
     tree.Write("a/a.exe", "MZ");
     std::string out, err;
     EXPECT_EQ(RunPlanCommand(Args({"--lint-only", tree.Root().string()}), out, err), row.code) << row.markup << out << err;
+    EXPECT_NE(out.find(row.finding), std::string::npos) << row.finding << "\nin:\n" << out;
     EXPECT_EQ(out.find("Machine:"), std::string::npos) << "a lint alone plans nothing";
   }
+}
+
+TEST(PlanCommand, PlansAStartWithRequireIntegrity) {
+  PlanTree tree;
+  tree.Package("a", R"(<package id="a" name="A"><install><cmd path="a.exe"/></install></package>)");
+  tree.Write("a/a.exe", "MZ");
+  const std::string root = tree.Root().string();
+  const struct {
+    std::vector<std::u16string> args;
+    std::string shown;
+  } rows[] = {
+      {Args({"--os", "win7", root}), "  1. C:\\Korvel\\a\\a.exe \n"},
+      {Args({"--os", "win7", "--require-integrity", root}),
+       "Not offered:\n  C:\\Korvel\\a\\package.xml, command 1 \"A\" (C:\\Korvel\\a\\a.exe): " +
+           ToUtf8(kNoIntegrityReason) + "\n"},
+  };
+  for (const auto& row : rows) {
+    std::string out, err;
+    EXPECT_EQ(RunPlanCommand(row.args, out, err), kPlanClean) << err;
+    EXPECT_NE(out.find(row.shown), std::string::npos) << row.shown << "\nin:\n" << out;
+  }
+}
+
+TEST(PlanCommand, HashesTheInstallersOfTheTreeInOrder) {
+  PlanTree tree;
+  // Only the last install element counts, as for Korvel; commands keep their numbers when their
+  // installer is missing or lies outside the tree.
+  tree.Package("b", R"(<package id="b" name="B"><variable name="sub" value="bin"/><install>
+<cmd path="gone.exe"/><cmd path="%package%\%sub%\Empty.exe"/><cmd path="%windir%\notepad.exe"/>
+<cmd path="setup.exe" sha256="stale"/><cmd path="C:\Windows\setup.exe"/></install></package>)");
+  tree.Write("b/bin/empty.exe", "");
+  tree.Write("b/setup.exe", "abc");
+  tree.Package("a", R"(<package id="a" name="A"><install><cmd path="old.exe"/></install>
+<install><cmd path="%app%\b\setup.exe"/><check type="os" condition=">" value="99"/><cmd path="..\b\setup.exe"/></install></package>)");
+  tree.Write("a/old.exe", "abc");
+  tree.Package("c", R"(<package id="c" name="C"><install><cmd path="gone.exe"/></install></package>)");
+  std::string out, err;
+  EXPECT_EQ(RunPlanCommand(Args({"hash", tree.Root().string()}), out, err), kPlanClean) << err;
+  EXPECT_EQ(out, "C:\\Korvel\\a\\package.xml, command 1 (C:\\Korvel\\b\\setup.exe): sha256=\"" ABC_SHA256 "\"\n"
+                 "C:\\Korvel\\a\\package.xml, command 2 (C:\\Korvel\\a\\..\\b\\setup.exe): sha256=\"" ABC_SHA256 "\"\n"
+                 "C:\\Korvel\\b\\package.xml, command 2 (C:\\Korvel\\b\\bin\\Empty.exe): sha256=\"" EMPTY_SHA256 "\"\n"
+                 "C:\\Korvel\\b\\package.xml, command 4 (C:\\Korvel\\b\\setup.exe): sha256=\"" ABC_SHA256 "\"\n");
+  EXPECT_TRUE(err.empty()) << err;
+
+  PlanTree empty;
+  out.clear();
+  EXPECT_EQ(RunPlanCommand(Args({"hash", empty.Root().string()}), out, err), kPlanClean) << err;
+  EXPECT_EQ(out, "No command names an installer file of the tree.\n");
+}
+
+// On Windows the hashes come from the machine KorvelPlan runs on, whose trust check reads the
+// installers' signatures; here a machine with the tree in memory stands in for it.
+TEST(PlanCommand, HashesNameWhoSignedEachInstaller) {
+  PlanTree folder;
+  ProfileMachine machine(MakeProfile(u"win7-sp1", u"x64", std::nullopt, 1031), {}, u"C:\\Korvel\\");
+  machine.AddFile(u"C:\\Korvel\\a\\package.xml",
+                  "<package id=\"a\"><install><cmd path=\"trusted.exe\"/><cmd path=\"foreign.exe\"/>"
+                  "<cmd path=\"quoted.exe\"/><cmd path=\"plain.exe\"/><cmd path=\"held.exe\"/></install></package>");
+  for (const char16_t* name : {u"trusted", u"foreign", u"quoted", u"plain", u"held"})
+    machine.AddFile(u"C:\\Korvel\\a\\" + std::u16string(name) + u".exe", "abc");
+  machine.SetSignature(u"C:\\Korvel\\a\\trusted.exe", {0, u"Korvel Example", u"A9993E364706816ABA3E25717850C26C9CD0D89D"});
+  machine.SetSignature(u"C:\\Korvel\\a\\foreign.exe", {0x800B0109u, u"Someone Else", u"0000000000000000000000000000000000000000"});
+  machine.SetSignature(u"C:\\Korvel\\a\\quoted.exe", {0, u"Say \"hi\" Ltd", u"A9993E364706816ABA3E25717850C26C9CD0D89D"});
+  machine.LockForWriting(u"C:\\Korvel\\a\\held.exe");
+  const ThisMachineFactory thisMachine = [&](const std::u16string&) { return std::make_unique<ProfileMachine>(machine); };
+
+  std::string out, err;
+  EXPECT_EQ(RunPlanCommand(Args({"hash", folder.Root().string()}), out, err, thisMachine), kPlanUsageError)
+      << "an installer that cannot be read is an input error";
+  const std::string digest = "sha256=\"" ABC_SHA256 "\"", unread = ": cannot be read: ";
+  EXPECT_EQ(out.substr(0, out.rfind(unread) + unread.size()),
+            "C:\\Korvel\\a\\package.xml, command 1 (C:\\Korvel\\a\\trusted.exe): " + digest +
+                " signer=\"Korvel Example\"  (signature valid and trusted on this machine)\n"
+                "C:\\Korvel\\a\\package.xml, command 2 (C:\\Korvel\\a\\foreign.exe): " + digest +
+                " signer=\"Someone Else\"  (signature not trusted on this machine: 0x800B0109)\n"
+                "C:\\Korvel\\a\\package.xml, command 3 (C:\\Korvel\\a\\quoted.exe): " + digest +
+                "  (signer Say \"hi\" Ltd cannot be written, since a quote ends a value: "
+                "thumbprint=\"A9993E364706816ABA3E25717850C26C9CD0D89D\" names its certificate; "
+                "signature valid and trusted on this machine)\n" +
+                "C:\\Korvel\\a\\package.xml, command 4 (C:\\Korvel\\a\\plain.exe): " + digest + "\n"
+                "C:\\Korvel\\a\\package.xml, command 5 (C:\\Korvel\\a\\held.exe)" + unread);
+  EXPECT_NE(out.find("held.exe kann nicht ge\xC3\xB6" "ffnet werden"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "installer/startup/package_loader.h"
 #include "planner/plan/plan.h"
+#include "planner/plan/plan_json.h"
 #include "planner/plan/plan_text.h"
 #include "planner/tests/plan_tree.h"
 #include "sysinfo/errors.h"
@@ -109,7 +111,7 @@ TEST_F(PlanTest, SaysWhenNothingIsToInstall) {
   EXPECT_EQ(ToUtf8(plan.Message), "Alle Elemente sind schon aktuell!");
   EXPECT_EQ(Reasons(plan), (std::vector<std::string>{"C:\\Korvel\\a\\package.xml #1 A: installer file "
                                                      "C:\\Korvel\\a\\gone.exe does not exist"}));
-  request.Silent = true;
+  request.Switches.Silent = true;
   plan = MakePlan(request);
   EXPECT_TRUE(plan.Message.empty());
   EXPECT_NE(ToUtf8(PlanText(plan)).find("Nothing to install: Korvel shows no window and ends."), std::string::npos);
@@ -146,6 +148,63 @@ TEST_F(PlanTest, TextShowsViewsRunAndReasons) {
         "  1. C:\\Korvel\\a\\a.exe /s\n",
         "Not offered:\n  C:\\Korvel\\a\\package.xml, command 2 \"A\" (C:\\Korvel\\a\\b.exe): installer file"})
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin:\n" << text;
+}
+
+TEST_F(PlanTest, ShowsWhatEachCommandsInstallerMustBe) {
+  // Values as the loader reads them: placeholders replaced, any letter case, empty ones kept.
+  tree.Package("a", R"(<package id="a" name="A"><variable name="h" value="0123"/><install>
+  <cmd name="hashed" path="a.exe" sha256="%h%abcDEF" signer='Contoso, Ltd.'/>
+  <cmd name="pinned" path="a.exe" THUMBPRINT="" Signer="Contoso"/>
+  <cmd name="bare" path="a.exe"/></install></package>)");
+  tree.Write("a/a.exe", "MZ");
+  const Plan plan = MakePlan(request);
+
+  const std::string text = ToUtf8(PlanText(plan));
+  for (const char* expected : {"    [x] hashed: C:\\Korvel\\a\\a.exe  sha256=\"0123abcDEF\" signer=\"Contoso, Ltd.\"\n",
+                               "    [x] pinned: C:\\Korvel\\a\\a.exe  signer=\"Contoso\" thumbprint=\"\"\n",
+                               "    [x] bare: C:\\Korvel\\a\\a.exe\n", "    [x] A  (50;;a)\n"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\nin:\n" << text;
+
+  const std::string json = PlanJson(u"tree", {plan}, {});
+  const std::size_t details = json.find("\"detailRows\"");
+  ASSERT_NE(details, std::string::npos) << json;
+  EXPECT_EQ(json.find("\"sha256\""), json.find("\"sha256\"", details)) << "a main row names no installer:\n" << json;
+  for (const char* expected : {"\"sha256\": \"0123abcDEF\", \"signer\": \"Contoso, Ltd.\", \"thumbprint\": null}",
+                               "\"sha256\": null, \"signer\": \"Contoso\", \"thumbprint\": \"\"}",
+                               "\"sha256\": null, \"signer\": null, \"thumbprint\": null}"})
+    EXPECT_NE(json.find(expected, details), std::string::npos) << expected << "\nin:\n" << json;
+}
+
+// Korvel offers only commands that name something to check when /requireintegrity or the
+// settings file's RequireIntegrity="1" asks for it, and a plan follows both.
+TEST_F(PlanTest, RequiringIntegrityLeavesOutCommandsThatNameNone) {
+  tree.Package("a", R"(<package id="a" name="A"><install>
+  <cmd name="hashed" path="a.exe" sha256="0"/><cmd name="signed" path="a.exe" signer="X"/>
+  <cmd name="pinned" path="a.exe" thumbprint="0"/><cmd name="bare" path="a.exe"/>
+  <cmd name="empty" path="a.exe" signer=""/></install></package>)");
+  tree.Write("a/a.exe", "MZ");
+  const std::vector<std::string> all{"[x] /hashed", "[x] /signed", "[x] /pinned", "[x] /bare", "[x] /empty"};
+  const std::vector<std::string> named{"[x] /hashed", "[x] /signed", "[x] /pinned", "[x] /empty"};
+  const std::vector<std::string> bareLeftOut{"C:\\Korvel\\a\\package.xml #4 bare: " + ToUtf8(kNoIntegrityReason)};
+  const struct {
+    bool requireIntegrity;
+    const char* settings;  // Korvel.XML; empty: none
+    std::vector<std::string> rows, reasons;
+  } rows[] = {
+      {false, "", all, {}},
+      {true, "", named, bareLeftOut},
+      {false, "<settings RequireIntegrity=\"1\"/>", named, bareLeftOut},
+      {false, "<settings RequireIntegrity=\"yes\"/>", all, {}},
+      {true, "<settings RequireIntegrity=\"0\"/>", named, bareLeftOut},
+  };
+  for (const auto& row : rows) {
+    tree.Write("own.xml", row.settings);
+    request.SettingsFile = *row.settings ? tree.Root() / "own.xml" : std::filesystem::path();
+    request.Switches.RequireIntegrity = row.requireIntegrity;
+    const Plan plan = MakePlan(request);
+    EXPECT_EQ(Names(plan.DetailRows), row.rows) << row.requireIntegrity << " " << row.settings;
+    EXPECT_EQ(Reasons(plan), row.reasons) << row.requireIntegrity << " " << row.settings;
+  }
 }
 
 }  // namespace

@@ -464,6 +464,51 @@ bool FakePlatform::WriteMachineInteger(const std::u16string& subkey, const std::
   return true;
 }
 
+std::u16string FakePlatform::RegistryKeyName(RegistryRoot root, RegistryView view, const std::u16string& subkey) const {
+  const bool wide = Architecture == 9 || Architecture == 6 || Architecture == 12;  // x64, IA64, ARM64
+  const RegistryView seen = !wide ? RegistryView::Bits32 : view == RegistryView::Native ? RegistryView::Bits64 : view;
+  std::u16string name = Key(subkey);
+  while (!name.empty() && name.front() == u'\\') name.erase(0, 1);
+  return FromUtf8(std::to_string(static_cast<int>(root)) + "|" + std::to_string(static_cast<int>(seen)) + "|") + name;
+}
+
+namespace {
+
+std::u16string LoweredName(const std::u16string& name) {
+  std::u16string lowered = name;
+  for (char16_t& c : lowered) c = FakeLower(c);
+  return lowered;
+}
+
+}  // namespace
+
+void FakePlatform::AddRegistryKey(RegistryRoot root, RegistryView view, const std::u16string& subkey) {
+  std::u16string name = RegistryKeyName(root, view, subkey);
+  for (;;) {
+    registryKeys_.insert(name);
+    const std::size_t slash = name.find_last_of(u'\\');
+    if (slash == std::u16string::npos) break;
+    name.resize(slash);
+  }
+}
+
+void FakePlatform::SetRegistryValue(RegistryRoot root, RegistryView view, const std::u16string& subkey,
+                                    const std::u16string& name, RegistryValue value) {
+  AddRegistryKey(root, view, subkey);
+  registryValues_[RegistryKeyName(root, view, subkey) + u"\\" + LoweredName(name)] = std::move(value);
+}
+
+bool FakePlatform::RegistryKeyExists(RegistryRoot root, const std::u16string& subkey, RegistryView view) {
+  return registryKeys_.count(RegistryKeyName(root, view, subkey)) > 0;
+}
+
+std::optional<RegistryValue> FakePlatform::ReadRegistryValue(RegistryRoot root, const std::u16string& subkey,
+                                                             const std::u16string& name, RegistryView view) {
+  const auto it = registryValues_.find(RegistryKeyName(root, view, subkey) + u"\\" + LoweredName(name));
+  if (it == registryValues_.end()) return std::nullopt;
+  return it->second;
+}
+
 int FakePlatform::ShowMessage(WindowRef owner, const std::u16string& text, const std::u16string& caption,
                               std::uint32_t style) {
   Messages.push_back({owner, text, caption, style});

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -80,6 +81,12 @@ public:
   std::vector<StartedProgram> Started;  // every StartProcess, in order, started or not
   std::uint32_t StartError = 0;         // not 0: StartProcess fails with this error
   std::uint32_t ProgramExitCode = 0;    // the exit code of every started program
+  // The registry that RegistryKeyExists and ReadRegistryValue read: a key exists once it, a key
+  // below it or a value in it was set. Names compare without regard to case. On a machine whose
+  // Architecture is 32-bit every view names the one registry; on a 64-bit one Native is Bits64.
+  void AddRegistryKey(RegistryRoot root, RegistryView view, const std::u16string& subkey);
+  void SetRegistryValue(RegistryRoot root, RegistryView view, const std::u16string& subkey, const std::u16string& name,
+                        RegistryValue value);
   // HKLM as "subkey\\name" -> integer; a subkey exists when it is in MachineKeys.
   std::map<std::u16string, std::int32_t> MachineValues;
   std::vector<std::u16string> MachineKeys;
@@ -118,6 +125,9 @@ public:
   void DeleteMachineKeyTree(const std::u16string& subkey) override;
   std::optional<std::int32_t> ReadMachineInteger(const std::u16string& subkey, const std::u16string& name) override;
   bool WriteMachineInteger(const std::u16string& subkey, const std::u16string& name, std::int32_t value) override;
+  bool RegistryKeyExists(RegistryRoot root, const std::u16string& subkey, RegistryView view) override;
+  std::optional<RegistryValue> ReadRegistryValue(RegistryRoot root, const std::u16string& subkey,
+                                                 const std::u16string& name, RegistryView view) override;
   int ShowMessage(WindowRef owner, const std::u16string& text, const std::u16string& caption,
                   std::uint32_t style) override;
   std::uint32_t TickCount() override { return Tick; }
@@ -170,6 +180,10 @@ private:
   // By key; the nodes sit apart, so that a look-up reads only small entries on its way.
   std::unordered_map<std::u16string, NodeHolder> nodes_;
   bool hasLinks_ = false;
+  // "root|view|lower-case subkey", and the same with "\\" and the lower-case value name.
+  std::u16string RegistryKeyName(RegistryRoot root, RegistryView view, const std::u16string& subkey) const;
+  std::set<std::u16string> registryKeys_;
+  std::map<std::u16string, RegistryValue> registryValues_;
   std::map<std::u16string, std::u16string> environment_;  // lower-case name -> value
   std::u16string moduleFileName_ = u"C:\\Setup\\Korvel.exe";
   std::vector<std::u16string> arguments_{u"C:\\Setup\\Korvel.exe"};

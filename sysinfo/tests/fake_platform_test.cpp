@@ -174,3 +174,27 @@ TEST(FakePlatform, ACopyIsAMachineOfItsOwn) {
   EXPECT_EQ(copy.FileBytes(u"C:\\Setup\\package.xml"), std::optional<std::string>("<changed/>"));
   EXPECT_EQ(copy.FileBytes(u"C:\\Setup\\log.txt"), std::optional<std::string>("x"));
 }
+
+TEST(FakePlatform, TheRegistryHasOneViewOn32BitMachinesAndTwoOn64BitOnes) {
+  for (const std::uint8_t architecture : {std::uint8_t{0}, std::uint8_t{9}}) {
+    FakePlatform machine;
+    machine.Architecture = architecture;
+    machine.SetRegistryValue(RegistryRoot::LocalMachine, RegistryView::Native, u"Software\\Vendor\\Tool", u"Version",
+                             {1, u"2.0"});
+    const bool wide = architecture == 9;
+    SCOPED_TRACE(wide ? "64-bit" : "32-bit");
+    EXPECT_EQ(machine.ReadRegistryValue(RegistryRoot::LocalMachine, u"SOFTWARE\\vendor\\TOOL", u"version",
+                                        RegistryView::Bits64)->Text,
+              u"2.0");
+    EXPECT_EQ(machine.ReadRegistryValue(RegistryRoot::LocalMachine, u"Software\\Vendor\\Tool", u"Version",
+                                        RegistryView::Bits32).has_value(),
+              !wide);
+    EXPECT_TRUE(machine.RegistryKeyExists(RegistryRoot::LocalMachine, u"Software\\Vendor", RegistryView::Native))
+        << "the parents of a key exist";
+    EXPECT_FALSE(machine.RegistryKeyExists(RegistryRoot::CurrentUser, u"Software\\Vendor", RegistryView::Native));
+    EXPECT_FALSE(machine.ReadRegistryValue(RegistryRoot::LocalMachine, u"Software\\Vendor", u"Version",
+                                           RegistryView::Native));
+    machine.AddRegistryKey(RegistryRoot::LocalMachine, RegistryView::Bits32, u"Software\\Only32");
+    EXPECT_EQ(machine.RegistryKeyExists(RegistryRoot::LocalMachine, u"Software\\Only32", RegistryView::Native), !wide);
+  }
+}

@@ -2,6 +2,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 #include <shellapi.h>
 
 #include "sysinfo/errors.h"
@@ -92,8 +94,8 @@ private:
 
 class RegistryKey {
 public:
-  RegistryKey(const std::u16string& subkey, REGSAM access) {
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, W(subkey), 0, access, &key_) != ERROR_SUCCESS) key_ = nullptr;
+  RegistryKey(const std::u16string& subkey, REGSAM access, HKEY root = HKEY_LOCAL_MACHINE) {
+    if (HoldsNul(subkey) || RegOpenKeyExW(root, W(subkey), 0, access, &key_) != ERROR_SUCCESS) key_ = nullptr;
   }
   ~RegistryKey() {
     if (key_) RegCloseKey(key_);
@@ -312,6 +314,82 @@ bool Win32Platform::WriteMachineInteger(const std::u16string& subkey, const std:
   const DWORD data = static_cast<DWORD>(value);
   return RegSetValueExW(key.get(), W(name), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data)) ==
          ERROR_SUCCESS;
+}
+
+namespace {
+
+HKEY RootKey(RegistryRoot root) {
+  switch (root) {
+    case RegistryRoot::LocalMachine: return HKEY_LOCAL_MACHINE;
+    case RegistryRoot::CurrentUser: return HKEY_CURRENT_USER;
+    case RegistryRoot::ClassesRoot: return HKEY_CLASSES_ROOT;
+    case RegistryRoot::Users: return HKEY_USERS;
+  }
+  return HKEY_LOCAL_MACHINE;
+}
+
+// The access flag that picks the view. The native view of a 32-bit program on 64-bit Windows is
+// the 64-bit one; a 64-bit program sees it anyway. 32-bit Windows ignores the flags (XP and later).
+REGSAM ViewFlag(RegistryView view, bool wow64) {
+  switch (view) {
+    case RegistryView::Native: return wow64 ? KEY_WOW64_64KEY : 0;
+    case RegistryView::Bits32: return KEY_WOW64_32KEY;
+    case RegistryView::Bits64: return KEY_WOW64_64KEY;
+  }
+  return 0;
+}
+
+// Text of the data as RegistryValue documents it.
+std::u16string RegistryText(DWORD type, const std::vector<BYTE>& data) {
+  switch (type) {
+    case REG_SZ:
+    case REG_EXPAND_SZ:
+    case REG_MULTI_SZ: {
+      std::u16string text(data.size() / 2, u'\0');
+      if (!text.empty()) std::memcpy(text.data(), data.data(), text.size() * 2);
+      // Stored with one NUL at the end (two for a multi-string), or none by a careless writer.
+      while (!text.empty() && text.back() == u'\0') text.pop_back();
+      return text;
+    }
+    case REG_DWORD:
+      if (data.size() >= 4) return DecimalText(static_cast<std::uint32_t>(data[0] | data[1] << 8 | data[2] << 16 | static_cast<std::uint32_t>(data[3]) << 24));
+      break;
+    case REG_QWORD:
+      if (data.size() >= 8) {
+        std::uint64_t value = 0;
+        for (int i = 7; i >= 0; --i) value = value << 8 | data[static_cast<std::size_t>(i)];
+        return DecimalText(value);
+      }
+      break;
+    default:
+      break;
+  }
+  return HexBytes(data.data(), data.size());
+}
+
+}  // namespace
+
+bool Win32Platform::RegistryKeyExists(RegistryRoot root, const std::u16string& subkey, RegistryView view) {
+  return RegistryKey(subkey, KEY_QUERY_VALUE | ViewFlag(view, IsWow64()), RootKey(root)).get() != nullptr;
+}
+
+std::optional<RegistryValue> Win32Platform::ReadRegistryValue(RegistryRoot root, const std::u16string& subkey,
+                                                              const std::u16string& name, RegistryView view) {
+  if (HoldsNul(name)) return std::nullopt;
+  RegistryKey key(subkey, KEY_QUERY_VALUE | ViewFlag(view, IsWow64()), RootKey(root));
+  if (!key.get()) return std::nullopt;
+  // The value may grow between asking its size and reading it: asked again until it fits.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    DWORD type = 0, size = 0;
+    if (RegQueryValueExW(key.get(), W(name), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return std::nullopt;
+    std::vector<BYTE> data(size);
+    const LONG status = RegQueryValueExW(key.get(), W(name), nullptr, &type, data.data(), &size);
+    if (status == ERROR_MORE_DATA) continue;
+    if (status != ERROR_SUCCESS) return std::nullopt;
+    data.resize(size);
+    return RegistryValue{type, RegistryText(type, data)};
+  }
+  return std::nullopt;
 }
 
 int Win32Platform::ShowMessage(WindowRef owner, const std::u16string& text, const std::u16string& caption,

@@ -12,6 +12,9 @@ public:
   bool FileExists(const std::u16string& path) override;
   std::unique_ptr<ReadStream> OpenRead(const std::u16string& path) override;
   SignatureFacts CheckSignature(ReadStream& file, const std::u16string& path) override;
+  bool RegistryKeyExists(RegistryRoot root, const std::u16string& subkey, RegistryView view) override;
+  std::optional<RegistryValue> ReadRegistryValue(RegistryRoot root, const std::u16string& subkey,
+                                                 const std::u16string& name, RegistryView view) override;
   std::optional<std::vector<DirectoryEntry>> ListDirectory(const std::u16string& directory) override;
   std::u16string DirectoryIdentity(const std::u16string& path) override;
   VersionStrings ReadVersionStrings(const std::u16string& path) override;

@@ -759,6 +759,27 @@ def scenario_plan_matches_korvel_on_examples(build, work, display):
     _compare_plan_with_run(m, plan, record=False)
 
 
+def scenario_hash_names_the_example_installers(build, work, display):
+    """KorvelPlan.exe hash on the example tree as Korvel's folder: one line per command whose
+    installer is there, in the order Korvel finds the packages, each with the SHA-256 that
+    Python's hashlib computes of that very file."""
+    m = Machine(build, work, display)
+    m.stage_examples(QUICK)
+    result = m.wine(m.program("KorvelPlan.exe"), "hash", r"C:\korvel", timeout=300)
+    expect(result.returncode == 0, f"KorvelPlan hash ended with {result.returncode}: {result.stderr[-600:]!r}")
+    line = re.compile(r'^C:\\korvel\\packages\\(\w+)\\package\.xml, command (\d+) \((C:\\korvel\\.+)\): '
+                      r'sha256="([0-9a-f]{64})"$')
+    named = []
+    for text in result.stdout.decode("utf-8").splitlines():
+        match = line.match(text)
+        expect(match is not None, f"hash printed {text!r}")
+        with open(m.file(match[3]), "rb") as f:
+            expect(hashlib.sha256(f.read()).hexdigest() == match[4], f"the digest of {match[3]}: {text}")
+        named.append((match[1], int(match[2])))
+    expect(named == [("hotfix", 1), ("legacy", 1), ("runtime", 1), ("tools", 1), ("tools", 2), ("viewer", 1)],
+           f"hash named {named}")
+
+
 def scenario_plan_matches_korvel_on_checks(build, work, display):
     """Checks of every kind, architectures, preselections, a name given twice and priorities that
     sort as text: KorvelPlan predicts the rows Korvel runs and the command lines it starts."""

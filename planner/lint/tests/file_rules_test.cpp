@@ -39,7 +39,8 @@ const Row kRows[] = {
               "</install><check type=\"os\" condition=\">=\" value=\"6.1\" §descr=\"x\"/></package>"},
     {"KP104", "<package ID=\"a\" Priority=\"10\" NAME=\"A\" checked=\"1\" group=\"g\" desc=\"d\" prereq=\"\">"
               "<variable Name=\"x\" Value=\"1\"/><foo bar=\"1\"/><install><cmd path=\"setup.exe\" param=\"/q\" "
-              "name=\"n\" arch=\"*\" debug=\"0\"><check type=\"file\" condition=\"exist\" path=\"p\" arch=\"x64\" "
+              "name=\"n\" arch=\"*\" debug=\"0\" SHA256=\"\" Signer=\"s\" thumbprint=\"t\">"
+              "<check type=\"file\" condition=\"exist\" path=\"p\" arch=\"x64\" "
               "debug=\"0\" value=\"\"/></cmd><other x=\"1\"/></install></package>"},
     {"KP104", "<package id=\"a\"><install><cmd §setup.exe/></install></package>"},
     // KP110: unknown check types and conditions.
@@ -92,6 +93,41 @@ const Row kRows[] = {
               "<cmd path=\"setup.exe\"/><cmd path=\"SETUP.EXE\"/><cmd path=\"%Package%\\setup.exe\"/>"
               "<cmd path=\"%app%\\A\\setup.exe\"/><cmd path=\"%FILE%\"/><cmd path=\"%windir%\\x.exe\"/>"
               "<cmd path=\"C:\\nowhere\\x.exe\"/><cmd path=\"%arch%\\x.exe\"/></install></package>"},
+    // KP118: a sha256 that the installer file of the tree does not have.
+    {"KP118", "<package id=\"a\"><variable name=\"old\" value=\"" EMPTY_SHA256 "\"/><install>\n"
+              "<cmd path=\"setup.exe\" sha256=§\"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ae\"/>\n"
+              "<cmd path=\"%package%\\setup.exe\" sha256=§\"" EMPTY_SHA256 "\"/>\n"
+              "<cmd path=\"%app%\\A\\SETUP.EXE\" signer=\"X\" sha256=§\"00000000000000000000000000000000"
+              "00000000000000000000000000000000\"/>\n"
+              "<cmd path=\"setup.exe\" sha256=§\"%old%\"/></install></package>"},
+    {"KP118", "<package id=\"a\"><variable name=\"digest\" value=\"" ABC_SHA256 "\"/><install>"
+              "<cmd path=\"setup.exe\" sha256=\"" ABC_SHA256 "\"/>"
+              "<cmd path=\"setup.exe\" SHA256=\"BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD\"/>"
+              "<cmd path=\"%app%\\A\\setup.exe\" sha256=\"%digest%\"/>"
+              "<cmd path=\"other.exe\" sha256=\"" EMPTY_SHA256 "\"/>"
+              "<cmd path=\"%windir%\\setup.exe\" sha256=\"" EMPTY_SHA256 "\"/>"
+              "<cmd path=\"C:\\Setup\\A\\setup.exe\" sha256=\"" EMPTY_SHA256 "\"/>"
+              "<cmd path=\"setup.exe\" sha256=\"ba78\"/><cmd path=\"setup.exe\" signer=\"X\"/></install></package>"},
+    // KP119: digests of the wrong form.
+    {"KP119", "<package id=\"a\"><install>\n"
+              "<cmd path=\"setup.exe\" sha256=§\"ba78\"/><cmd path=\"setup.exe\" sha256=§\"\"/>\n"
+              "<cmd path=\"setup.exe\" sha256=§\" " ABC_SHA256 "\"/>\n"
+              "<cmd path=\"setup.exe\" sha256=§\"sha256:" ABC_SHA256 "\"/>\n"
+              "<cmd path=\"setup.exe\" sha256=§\"" ABC_SHA256 "00\"/>\n"
+              "<cmd path=\"setup.exe\" sha256=§\"ga7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\"/>\n"
+              "<cmd path=\"setup.exe\" thumbprint=§\"a9 99 3e 36 47 06 81 6a ba 3e 25 71 78 50 c2 6c 9c d0 d8 9d\"/>\n"
+              "<cmd path=\"setup.exe\" thumbprint=§\"a9993e364706816aba3e25717850c26c9cd0d89\"/>\n"
+              "<cmd path=\"setup.exe\" thumbprint=§\"" ABC_SHA256 "\" sha256=§\"x\"/>\n"
+              "<cmd path=\"nothere.exe\" thumbprint=§\"\"/></install></package>"},
+    {"KP119", "<package id=\"a\"><variable name=\"tp\" value=\"A9993E364706816ABA3E25717850C26C9CD0D89D\"/><install>"
+              "<cmd path=\"setup.exe\" thumbprint=\"a9993e364706816aba3e25717850c26c9cd0d89d\"/>"
+              "<cmd path=\"setup.exe\" thumbprint=\"%tp%\" signer=\"\"/>"
+              "<cmd path=\"nothere.exe\" sha256=\"" EMPTY_SHA256 "\" signer=\"Any Name, Inc.\"/></install></package>"},
+    // KP120: commands that name nothing to check.
+    {"KP120", "<package id=\"a\"><install>\n<§cmd path=\"setup.exe\"/><cmd path=\"setup.exe\" signer=\"X\"/>\n"
+              "  <§CMD path=\"nothere.exe\" param=\"/q\"/><cmd thumbprint=\"x\"/><cmd sha256=\"\"/>\n"
+              "<cmd path=\"setup.exe\" Signer=\"\"/><§cmd/></install></package>"},
+    {"KP120", "<package id=\"a\"><cmd path=\"setup.exe\"/><install/></package>"},
 };
 
 class PackageFileRules : public LintTest {};
@@ -123,6 +159,9 @@ TEST_F(PackageFileRules, MessagesNameTheValuesAndTheLikelyIntent) {
       {"KP104", "<package><variable name=\"a\" vaule=\"1\"/></package>", "did you mean \"value\""},
       {"KP104", "<package description=\"x\"/>", "did you mean \"desc\""},
       {"KP104", "<package><install dir=\"x\"/></package>", "reads no attribute there"},
+      {"KP104", "<package><install><cmd path=\"a.exe\" sha265=\"0\"/></install></package>", "did you mean \"sha256\""},
+      {"KP104", "<package><install><cmd path=\"a.exe\" thumbprnt=\"0\"/></install></package>", "did you mean \"thumbprint\""},
+      {"KP104", "<package><install><cmd path=\"a.exe\" singer=\"0\"/></install></package>", "did you mean \"signer\""},
       {"KP110", "<package><check type=\"os\" condition=\"==\" value=\"6.1\"/></package>", "did you mean \"=\""},
       {"KP110", "<package><check type=\"file\" condition=\"exists\" path=\"x\"/></package>", "did you mean \"exist\""},
       {"KP110", "<package><check type=\"files\" condition=\"exist\" path=\"x\"/></package>", "did you mean \"file\""},
@@ -132,6 +171,15 @@ TEST_F(PackageFileRules, MessagesNameTheValuesAndTheLikelyIntent) {
       {"KP112", "<package><check type=\"os\" condition=\">=\" value=\"1.2.3.4.5\"/></package>", "more than four parts"},
       {"KP113", "<package><variable name=\"dir\" value=\"\"/></package>", "%dir% stays"},
       {"KP114", "<package><install><cmd path=\"setupp.exe\"/></install></package>", "C:\\Setup\\A\\setupp.exe"},
+      {"KP118", "<package><install><cmd path=\"setup.exe\" sha256=\"" EMPTY_SHA256 "\"/></install></package>",
+       "sha256 \"" EMPTY_SHA256 "\" does not match"},
+      {"KP118", "<package><install><cmd path=\"setup.exe\" sha256=\"" EMPTY_SHA256 "\"/></install></package>",
+       "installer file \"C:\\Setup\\A\\setup.exe\", whose SHA-256 is " ABC_SHA256 ":"},
+      {"KP119", "<package><install><cmd path=\"setup.exe\" sha256=\"ba78\"/></install></package>",
+       "not 64 hexadecimal digits (it has 4 characters)"},
+      {"KP119", "<package><install><cmd path=\"setup.exe\" thumbprint=\"a9 99\"/></install></package>",
+       "thumbprint \"a9 99\" is not 40 hexadecimal digits (it has 5 characters)"},
+      {"KP120", "<package><install><cmd path=\"setup.exe\"/></install></package>", "/requireintegrity"},
   };
   for (const MessageRow& row : rows) {
     const std::vector<LintFinding> findings = Lint({AddPackage(u"A", row.package)});
@@ -149,6 +197,27 @@ TEST_F(PackageFileRules, OnlyKP101KP107AndKP117AreErrors) {
     const bool error = f.Code == "KP101" || f.Code == "KP107" || f.Code == "KP117";
     EXPECT_EQ(f.Severity, error ? LintSeverity::Error : LintSeverity::Warning) << f.Code;
   }
+}
+
+TEST_F(PackageFileRules, IntegrityFindingsAreErrorsOrInformation) {
+  const std::vector<LintFinding> findings = Lint({AddPackage(
+      u"A", "<package id=\"a\"><install><cmd path=\"setup.exe\" sha256=\"" EMPTY_SHA256 "\"/>"
+            "<cmd path=\"setup.exe\" thumbprint=\"0\"/><cmd path=\"setup.exe\"/></install></package>")});
+  const std::vector<std::pair<std::string, LintSeverity>> expected{
+      {"KP118", LintSeverity::Error}, {"KP119", LintSeverity::Error}, {"KP120", LintSeverity::Information}};
+  std::vector<std::pair<std::string, LintSeverity>> found;
+  for (const LintFinding& f : findings) found.emplace_back(f.Code, f.Severity);
+  EXPECT_EQ(found, expected) << Listing(findings);
+}
+
+// An installer that another program holds open cannot be read, so nothing is said of its digest.
+TEST_F(PackageFileRules, AnInstallerThatCannotBeReadIsNotJudged) {
+  const std::u16string file =
+      AddPackage(u"A", "<package id=\"a\"><install><cmd path=\"setup.exe\" sha256=\"" EMPTY_SHA256 "\"/></install></package>");
+  EXPECT_EQ(PlacesOf(Lint({file}), "KP118").size(), 1u);
+  machine.LockForWriting(kApp + u"A\\setup.exe");
+  const std::vector<LintFinding> findings = Lint({file});
+  EXPECT_TRUE(PlacesOf(findings, "KP118").empty()) << Listing(findings);
 }
 
 // A file without any element yields nothing too; it is named as a whole.

@@ -3,7 +3,7 @@
 std::u16string LintTest::AddPackage(const std::u16string& folder, const std::string& utf8) {
   const std::u16string path = kApp + folder + u"\\package.xml";
   machine.AddFile(path, "\xEF\xBB\xBF" + utf8);
-  machine.AddFile(kApp + folder + u"\\setup.exe", "MZ");
+  machine.AddFile(kApp + folder + u"\\setup.exe", kSetupBytes);
   return path;
 }
 

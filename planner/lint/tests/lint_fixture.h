@@ -11,8 +11,12 @@
 #include "planner/lint/package_lint.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/fake/fake_platform.h"
+#include "tests/support/known_digests.h"
 
 inline const std::u16string kApp = u"C:\\Setup\\";
+// What every package's setup.exe holds: its SHA-256 is ABC_SHA256, and EMPTY_SHA256 a
+// well-formed digest that it does not have.
+inline const std::string kSetupBytes = "abc";
 
 class LintTest : public ::testing::Test {
 protected:
@@ -20,7 +24,7 @@ protected:
   ScopedPlatform scoped{machine};
 
   // Writes C:\Setup\<folder>\package.xml as UTF-8 with a byte-order mark, with an installer
-  // setup.exe beside it, and returns the file's path.
+  // setup.exe (kSetupBytes) beside it, and returns the file's path.
   std::u16string AddPackage(const std::u16string& folder, const std::string& utf8);
   // Writes C:\Setup\translation\<name> as UTF-8 with a byte-order mark; returns its path.
   std::u16string AddTranslation(const std::u16string& name, const std::string& utf8);

@@ -23,6 +23,7 @@ TEST_F(LintTreeTest, OrdersFindingsByFileThenPlaceWithTreeFindingsLast) {
                                           "KP101 1 1:1",
                                           "KP108 1 1:12",
                                           "KP109 1 1:23",
+                                          "KP120 1 2:2",
                                           "KP114 1 2:11",
                                           "KP116 2 1:19",
                                           "KP105 tree 0:0",

@@ -290,4 +290,65 @@ TEST(Win32Platform, ReadsAMachineIntegerFromAKeyItMayNotChange) {
   RemoveTestTree(base);
 }
 
+// Values of every type, written with the registry functions in each view, read back through the
+// seam: the text of each type, the default value, and which view a read sees.
+TEST(Win32Platform, ReadsRegistryValuesOfEveryTypeInTheViewAskedFor) {
+  const std::wstring key = L"Software\\KorvelTest\\Values";
+  const auto write = [&](REGSAM view, const wchar_t* name, DWORD type, const void* data, DWORD size) {
+    HKEY handle = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE | view, nullptr, &handle,
+                              nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(handle, name, 0, type, static_cast<const BYTE*>(data), size), ERROR_SUCCESS);
+    RegCloseKey(handle);
+  };
+  const wchar_t text[] = L"1.2.3";
+  const wchar_t multi[] = L"a\0b\0";
+  const DWORD dword = 4000000000u;
+  const unsigned long long qword = 18000000000000000000ull;
+  const BYTE binary[] = {0x01, 0xAB};
+  const wchar_t unterminated[] = {L'x', L'y'};
+  write(KEY_WOW64_64KEY, L"", REG_SZ, text, sizeof text);
+  write(KEY_WOW64_64KEY, L"Text", REG_SZ, text, sizeof text);
+  write(KEY_WOW64_64KEY, L"Multi", REG_MULTI_SZ, multi, sizeof multi);
+  write(KEY_WOW64_64KEY, L"Dword", REG_DWORD, &dword, sizeof dword);
+  write(KEY_WOW64_64KEY, L"Qword", REG_QWORD, &qword, sizeof qword);
+  write(KEY_WOW64_64KEY, L"Binary", REG_BINARY, binary, sizeof binary);
+  write(KEY_WOW64_64KEY, L"Unterminated", REG_SZ, unterminated, sizeof unterminated);
+  write(KEY_WOW64_32KEY, L"Text", REG_SZ, L"32", sizeof L"32");
+
+  Platform& platform = Platform::Current();
+  const struct {
+    const char16_t* name;
+    std::uint32_t type;
+    std::u16string text;
+  } rows[] = {{u"", REG_SZ, u"1.2.3"},          {u"text", REG_SZ, u"1.2.3"},
+              {u"Multi", REG_MULTI_SZ, std::u16string(u"a\0b", 3)},
+              {u"Dword", REG_DWORD, u"4000000000"}, {u"Qword", REG_QWORD, u"18000000000000000000"},
+              {u"Binary", REG_BINARY, u"01AB"},     {u"Unterminated", REG_SZ, u"xy"}};
+  for (const auto& row : rows) {
+    const std::optional<RegistryValue> value =
+        platform.ReadRegistryValue(RegistryRoot::LocalMachine, U16(key), row.name, RegistryView::Bits64);
+    ASSERT_TRUE(value) << ToUtf8(row.name);
+    EXPECT_EQ(value->Type, row.type) << ToUtf8(row.name);
+    EXPECT_EQ(value->Text, row.text) << ToUtf8(row.name);
+  }
+  // The native view is the 64-bit one, also for the 32-bit program; the 32-bit view is another.
+  EXPECT_EQ(platform.ReadRegistryValue(RegistryRoot::LocalMachine, U16(key), u"Text", RegistryView::Native)->Text,
+            u"1.2.3");
+  EXPECT_EQ(platform.ReadRegistryValue(RegistryRoot::LocalMachine, U16(key), u"Text", RegistryView::Bits32)->Text,
+            u"32");
+  EXPECT_FALSE(platform.ReadRegistryValue(RegistryRoot::LocalMachine, U16(key), u"Multi", RegistryView::Bits32));
+  EXPECT_FALSE(platform.ReadRegistryValue(RegistryRoot::LocalMachine, U16(key), u"Missing", RegistryView::Native));
+  EXPECT_FALSE(platform.ReadRegistryValue(RegistryRoot::CurrentUser, U16(key), u"Text", RegistryView::Native));
+  EXPECT_FALSE(platform.ReadRegistryValue(RegistryRoot::LocalMachine, U16(key) + std::u16string(1, u'\0') + u"x",
+                                          u"Text", RegistryView::Native));
+  EXPECT_TRUE(platform.RegistryKeyExists(RegistryRoot::LocalMachine, U16(key), RegistryView::Native));
+  EXPECT_TRUE(platform.RegistryKeyExists(RegistryRoot::LocalMachine, U16(key), RegistryView::Bits32));
+  EXPECT_FALSE(platform.RegistryKeyExists(RegistryRoot::LocalMachine, U16(key) + u"\\Missing", RegistryView::Native));
+  EXPECT_FALSE(platform.RegistryKeyExists(RegistryRoot::Users, U16(key), RegistryView::Native));
+  RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), KEY_WOW64_64KEY, 0);
+  RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), KEY_WOW64_32KEY, 0);
+}
+
 }  // namespace

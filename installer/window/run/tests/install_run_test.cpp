@@ -9,6 +9,7 @@
 #include "installer/window/run/install_run.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/fake/fake_platform.h"
+#include "tests/support/known_digests.h"
 
 namespace {
 
@@ -445,8 +446,7 @@ TEST(InstallRunRecord, ARestartThatDoesNotHappenIsToldToTheRecorder) {
 
 namespace {
 
-// SHA-256 of "abc", the first example of FIPS 180-4.
-const std::u16string kAbcDigest = u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+const std::u16string kAbcDigest = u"" ABC_SHA256;
 
 RunRow Demanding(std::u16string name, std::u16string path, InstallerIntegrity integrity) {
   RunRow row = Checked(-1, std::move(name), std::move(path));

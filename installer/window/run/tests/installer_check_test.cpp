@@ -7,12 +7,12 @@
 #include "installer/window/run/installer_check.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/fake/fake_platform.h"
+#include "tests/support/known_digests.h"
 
 namespace {
 
 const std::u16string kInstaller = u"C:\\P\\setup.exe";
-// SHA-256 of "abc", the first example of FIPS 180-4.
-const std::u16string kAbcDigest = u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+const std::u16string kAbcDigest = u"" ABC_SHA256;
 const std::u16string kThumbprint = u"0123456789ABCDEF0123456789ABCDEF01234567";
 
 std::u16string Upper(std::u16string text) {
