@@ -109,11 +109,13 @@ private:
 class PlanSystem : public RunSystem {
 public:
   explicit PlanSystem(Plan& plan) : plan_(plan) {}
-  std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& parameters, std::uint16_t) override {
+  CommandEnd RunAndWait(const std::u16string& command, const std::u16string& parameters, std::uint16_t,
+                        std::uint32_t) override {
     if (command == kShutdownProgram) plan_.Restart = true;
     else plan_.Commands.push_back(command + u" " + parameters);
-    return 0;
+    return {};
   }
+  void Wait(std::uint32_t) override {}
   bool SaveLog(const std::u16string&, const std::u16string&) override { return true; }
   void ProcessMessages() override {}
   void Terminate() override {}
