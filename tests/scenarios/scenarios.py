@@ -14,6 +14,7 @@ the 64-bit prefix, as on 64-bit Windows, and has scenarios of its own (named wow
 """
 import argparse
 import contextlib
+import datetime
 import fcntl
 import hashlib
 import json
@@ -256,12 +257,14 @@ def write_text(path, text):
         f.write(text)
 
 
-def package(pid, priority, name, group, exit_code=0, checked="1", extra="", cmd_extra=""):
+def package(pid, priority, name, group, exit_code=0, checked="1", extra="", cmd_extra="", options=""):
+    """A package whose command is the recording example setup, ending with exit_code; options are
+    more of its parameters (example_setup.cpp)."""
     group_attr = f' group="{group}"' if group is not None else ""
     return (f'<package id="{pid}" priority="{priority}" name="{name}"{group_attr} checked="{checked}">\n'
             f'{extra}'
             f'\t<install>\n'
-            f'\t\t<cmd path="setup.exe" param="/exit {exit_code} /record C:\\record.txt"{cmd_extra}/>\n'
+            f'\t\t<cmd path="setup.exe" param="/exit {exit_code} /record C:\\record.txt{options}"{cmd_extra}/>\n'
             f'\t</install>\n'
             f'</package>\n', {"setup.exe": "setup"})
 
@@ -1020,6 +1023,148 @@ def scenario_deploy_startup_script_runs_korvel_from_a_share(build, work, display
     with open(m.file("C:\\windows\\temp\\korvel-startup.log"), encoding="cp1252") as f:
         notes = f.read().splitlines()
     expect(len(notes) == 1 and notes[0].endswith("exit code 3010"), f"the script's notes: {notes}")
+
+
+# ---------------------------------------------------------------------------------------------
+# Runs nobody watches: a time limit, a busy Windows Installer, a pending restart
+
+def _starts(m, record="C:\\record.txt"):
+    """The lines the example setup recorded (its /record), in order, each a dict: "folder" (the
+    package folder of the program), "commandLine", "pid", "child" (the process id of the copy it
+    started with /child, or None) and "after" (the line it wrote once its wait was over)."""
+    path = m.file(record)
+    if not os.path.exists(path):
+        return []
+    starts = []
+    with open(path, encoding="utf-8") as f:
+        for line in f.read().splitlines():
+            fields = line.split("|")
+            named = dict(field.split(" ", 1) for field in fields[5:] if " " in field)
+            starts.append({"folder": fields[0].split("\\")[-2], "commandLine": fields[1], "pid": int(named["pid"]),
+                           "child": int(named["child"]) if "child" in named else None,
+                           "after": fields[-1] == "after"})
+    return starts
+
+
+TIMED_OUT = "Abgebrochen: nach {} Sekunden nicht beendet (Zeitlimit)"
+
+
+def scenario_time_limit_ends_a_command_with_its_child(build, work, display):
+    """A command that does not end is ended at its time limit, its cmd's own or the settings'
+    default, together with the copy of itself it started, and the run goes on with the next row.
+    A cmd with timeout="0" has no limit: its child outlives it and wakes, as the others' children
+    and the commands themselves would have, had they not been ended."""
+    m = Machine(build, work, display)
+    hang = " /child 8000 /sleep 60000 /after"
+    m.stage({
+        "a": package("a", "10", "Eigenes Limit", "G", 0, options=hang, cmd_extra=' timeout="4"'),
+        "b": package("b", "20", "Vorgabe", "G", 0, options=hang),
+        "c": package("c", "30", "Danach", "G", 0),
+        "d": package("d", "40", "Ohne Limit", "G", 0, options=" /child 1000 /after", cmd_extra=' timeout="0"'),
+    }, settings='<settings title="Zeitlimit"><run timeout="5"/><timer value="1"/></settings>\n')
+    code = m.run_korvel("/exitcode", "/result", whole_code=True)
+    expect(code == 1603, f"exit code {code}, expected 1603 for a command ended at its time limit")
+    items = [r[1:] for r in results(m.log_lines()) if r[0] == "item"]
+    expected = [("Eigenes Limit", TIMED_OUT.format(4)), ("Vorgabe", TIMED_OUT.format(5)), ("Danach", "Fertig"),
+                ("Ohne Limit", "Fertig")]
+    expect(items == expected, f"the log holds {items}, expected {expected}")
+
+    r = _result(m)
+    expect((r["outcome"], r["exitCode"]) == ("run", 1603), f"the result file says {r}")
+    ran = {x["id"]: x for x in r["ran"]}
+    expect(list(ran) == ["a", "b", "c", "d"], f"ran {r['ran']}")
+    for pid, seconds in (("a", 4), ("b", 5)):
+        x = ran[pid]
+        expect(x["exitCode"] == 1460 and x["timedOut"] is True and x["result"] == TIMED_OUT.format(seconds)
+               and x["reason"] == f"ended after {seconds} seconds: its time limit passed", f"{pid}: {x}")
+        # Ended at its limit, not when its 60 seconds were over.
+        expect(seconds * 1000 <= x["durationMs"] < seconds * 1000 + 20000, f"{pid} ran {x['durationMs']} ms")
+    for pid in "cd":
+        x = ran[pid]
+        expect(x["exitCode"] == 0 and "timedOut" not in x and "reason" not in x, f"{pid}: {x}")
+
+    starts = _starts(m)
+    for folder in "abd":
+        lines = [x for x in starts if x["folder"] == folder]
+        parents = [x for x in lines if x["child"] is not None]
+        expect(len(parents) in (1, 2) and parents[0]["child"] > 0, f"{folder} did not start its child: {lines}")
+        parent, child = parents[0]["pid"], parents[0]["child"]
+        woke = sorted((x["pid"] == parent, x["pid"] == child) for x in lines if x["after"])
+        if folder == "d":
+            expect(woke == [(False, True), (True, False)], f"the command without a limit or its child did not "
+                                                           f"wake: {lines}")
+        else:
+            expect(not woke, f"{folder}: a process Korvel should have ended woke: {lines}")
+    expect(len([x for x in starts if x["folder"] == "c"]) == 1, f"the row after the time limits did not run: {starts}")
+
+
+def scenario_busy_installer_is_started_again(build, work, display):
+    """A command that ends with 1618 (another installation is in progress) is started again after
+    the settings' busywait, up to three starts by default: busy twice and then done, its row
+    succeeds, the log shows the last start's result and the result file every start."""
+    m = Machine(build, work, display)
+    m.stage({"a": package("a", "10", "Beschäftigt", "G", 0, options=r" /exitseq C:\count.txt 1618,1618,0"),
+             "b": package("b", "20", "Danach", "G", 0)},
+            settings='<settings title="Beschäftigt"><run busywait="2"/><timer value="1"/></settings>\n')
+    code = m.run_korvel("/exitcode", "/result", whole_code=True)
+    expect(code == 0, f"exit code {code}, expected 0")
+    starts = [x["folder"] for x in _starts(m)]
+    expect(starts == ["a", "a", "a", "b"], f"the commands started as {starts}")
+    items = [r[1:] for r in results(m.log_lines()) if r[0] == "item"]
+    expect(items == [("Beschäftigt", "Fertig"), ("Danach", "Fertig")], f"the log holds {items}")
+    r = _result(m)
+    a, b = r["ran"]
+    expect(a["exitCode"] == 0 and a["result"] == "Fertig", f"the busy row's record: {a}")
+    expect("tries" not in b, f"a row started once lists tries: {b}")
+    tries = a["tries"]
+    expect([t["exitCode"] for t in tries] == [1618, 1618, 0], f"tries {tries}")
+    expect(all(ISO_UTC.match(t["started"]) and isinstance(t["durationMs"], int) for t in tries), f"tries {tries}")
+    expect(tries[0]["started"] == a["started"], f"the first try is not the row's start: {a}")
+    starts = [_utc(t["started"]) for t in tries]
+    for earlier, start in zip(tries, starts[1:]):
+        pause = (start - _utc(earlier["started"])).total_seconds() * 1000 - earlier["durationMs"]
+        expect(1900 <= pause < 60000, f"{pause:.0f} ms between two starts, expected the busywait of 2 s: {tries}")
+    expect(a["durationMs"] >= sum(t["durationMs"] for t in tries) + 2 * 1900, f"the row's duration: {a}")
+
+
+def _utc(text):
+    return datetime.datetime.strptime(text, "%Y-%m-%dT%H:%M:%S.%fZ")
+
+
+def scenario_busy_installer_exit_codes(build, work, display):
+    """With /exitcode a run whose only failures ended with 1618 after their last start ends with
+    1618, so that the deployment system tries again later; a real failure beside it gives 1603.
+    busytries gives the number of starts."""
+    m = Machine(build, work, display)
+    def busy(tries):
+        return f'<settings title="Beschäftigt"><run busytries="{tries}" busywait="1"/><timer value="1"/></settings>\n'
+
+    cases = [
+        ("only a busy command fails", busy(2), {"a": 1618, "b": 0}, 1618, {"a": 2, "b": 1}),
+        ("a busy command beside one asking for a restart", busy(2), {"a": 3010, "b": 1618}, 1618, {"a": 1, "b": 2}),
+        ("a busy command beside one that fails", busy(2), {"a": 1618, "b": 1603}, 1603, {"a": 2, "b": 1}),
+        ("busytries=1: one start only", busy(1), {"a": 1618}, 1618, {"a": 1}),
+    ]
+    for what, settings, codes, expected, count in cases:
+        _restage(m, {pid: package(pid, "50", f"Paket {pid.upper()}", "G", code) for pid, code in codes.items()},
+                 settings)
+        got = m.run_korvel("/exitcode", "/result", whole_code=True)
+        expect(got == expected, f"{what}: exit code {got}, expected {expected}")
+        started = {pid: [x["folder"] for x in _starts(m)].count(pid) for pid in codes}
+        expect(started == count, f"{what}: started {started}, expected {count}")
+        r = _result(m)
+        expect((r["outcome"], r["exitCode"]) == ("run", expected), f"{what}: the result file says {r}")
+        items = dict(r[1:] for r in results(m.log_lines()) if r[0] == "item")
+        expect([x["id"] for x in r["ran"]] == list(codes), f"{what}: ran {r['ran']}")
+        for x in r["ran"]:
+            code = codes[x["id"]]
+            expect(x["exitCode"] == code and items.get(x["name"]) == x["result"], f"{what}: {x}, the log {items}")
+            if code == 1618:
+                expect(x["result"] == "Fehlgeschlagen. Fehlercode: 1618 (0x00000652)", f"{what}: {x}")
+            # Only a command started more than once lists its starts.
+            tries = [t["exitCode"] for t in x.get("tries", [{"exitCode": code}])]
+            expect(tries == [code] * count[x["id"]] and ("tries" in x) == (count[x["id"]] > 1),
+                   f"{what}: {x['id']} lists the tries {x.get('tries')}")
 
 
 def is_32bit(build):
