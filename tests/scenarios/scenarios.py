@@ -96,6 +96,7 @@ class Machine:
         self.registry_view = "/reg:32" if is_32bit(build) else "/reg:64"
         self.drive_c = os.path.join(self.prefix, "drive_c")
         self.korvel_dir = os.path.join(self.drive_c, "korvel")
+        self.keeper = None  # the program that keeps the session open (one_session)
         if version != "win7":
             self.set_version(version)
 
@@ -129,20 +130,54 @@ class Machine:
         return result
 
     def settle(self):
-        subprocess.run([WINESERVER, "-w"], env=self.env, timeout=180)
+        """Waits until every program of the prefix has ended and Wine's server with them; inside
+        one_session(), which keeps a program running on purpose, it waits for nothing."""
+        if self.keeper is None:
+            subprocess.run([WINESERVER, "-w"], env=self.env, timeout=180)
+
+    @contextlib.contextmanager
+    def one_session(self):
+        """Keeps the prefix's Wine session open: a program that sleeps (the example setup) runs
+        until the end of the block. Wine starts each session as Windows starts the machine: its
+        wineboot carries out and deletes PendingFileRenameOperations (Session Manager). What the
+        block writes to the registry is there for every program it starts, as it was written."""
+        marker = self.file("C:\\session.txt")
+        keeper = subprocess.Popen([WINE, os.path.join(self.build, "examples", "example_setup.exe"), "/sleep", "900000",
+                                   "/record", r"C:\session.txt"], env=self.env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            # The session's first program runs once wineboot is done.
+            deadline = time.time() + 120
+            while not os.path.exists(marker) and keeper.poll() is None and time.time() < deadline:
+                time.sleep(0.2)
+            expect(os.path.exists(marker), "the program that keeps the Wine session open did not start")
+            self.keeper = keeper
+            yield
+        finally:
+            self.keeper = None
+            keeper.kill()
+            keeper.wait()
+            self.settle()
 
     def set_version(self, version):
         self.wine("reg", "add", r"HKCU\Software\Wine", "/v", "Version", "/d", version, "/f", check=True)
         self.settle()
 
-    def reg_add(self, key, value=None, data=None, kind="REG_DWORD"):
-        args = ["reg", "add", key, "/f", self.registry_view]
+    def reg_add(self, key, value=None, data=None, kind="REG_DWORD", view=None):
+        """Adds a key, or a value to it, in Korvel's registry view, or in view ("/reg:64" the native
+        one, "/reg:32" the 32-bit one)."""
+        args = ["reg", "add", key, "/f", view or self.registry_view]
         if value is not None:
             args[3:3] = ["/v", value, "/t", kind, "/d", str(data)]
         self.wine(*args, check=True)
 
-    def reg_query(self, key, value=None):
-        args = ["reg", "query", key, self.registry_view] + (["/v", value] if value else [])
+    def reg_delete(self, key, value=None, view=None):
+        """Deletes a key with all below it, or one of its values."""
+        args = ["reg", "delete", key, "/f", view or self.registry_view] + (["/v", value] if value else [])
+        self.wine(*args, check=True)
+
+    def reg_query(self, key, value=None, view=None):
+        args = ["reg", "query", key, view or self.registry_view] + (["/v", value] if value else [])
         result = self.wine(*args)
         return result.returncode, result.stdout.decode("utf-8", "replace")
 
@@ -1165,6 +1200,95 @@ def scenario_busy_installer_exit_codes(build, work, display):
             tries = [t["exitCode"] for t in x.get("tries", [{"exitCode": code}])]
             expect(tries == [code] * count[x["id"]] and ("tries" in x) == (count[x["id"]] > 1),
                    f"{what}: {x['id']} lists the tries {x.get('tries')}")
+
+
+# The marks of a pending restart, by the name the result file gives them, and how a scenario sets
+# each in the native registry view.
+PENDING_RESTART_MARKS = [
+    ("PendingFileRenameOperations", r"HKLM\SYSTEM\CurrentControlSet\Control\Session Manager",
+     "PendingFileRenameOperations"),
+    ("RebootPending", r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Component Based Servicing\RebootPending",
+     None),
+    ("RebootRequired", r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\WindowsUpdate\Auto Update\RebootRequired",
+     None),
+]
+
+
+# A file to be replaced at the next start, by the names Windows gives them (reg's "\0" parts them).
+PENDING_RENAME = r"\??\C:\korvel-alt.txt\0\??\C:\korvel-neu.txt"
+
+
+def _set_mark(m, key, value, view="/reg:64", data=PENDING_RENAME):
+    if value:
+        m.reg_add(key, value, data, kind="REG_MULTI_SZ", view=view)
+    else:
+        m.reg_add(key, view=view)
+
+
+def _clear_mark(m, key, value, view="/reg:64"):
+    m.reg_delete(key, value, view=view)
+    code, _ = m.reg_query(key, value, view=view)
+    expect(code != 0, f"{key} {value or ''} is still there")
+
+
+def scenario_pending_restart_is_reported_and_may_stop_the_run(build, work, display):
+    """Each mark of a pending restart, set alone in the native registry view (also for the 32-bit
+    build, whose own view is another), is named in the result file; with pendingrestart="stop"
+    nothing runs and /exitcode gives 350; without it the rows run as usual. A mark in the 32-bit
+    view only, or no mark, stops nothing."""
+    m = Machine(build, work, display)
+    packages = {"a": package("a", "10", "Paket A", "G", 0), "b": package("b", "20", "Paket B", None, 0)}
+    stop = '<settings title="Neustart"><run pendingrestart="stop"/><timer value="1"/></settings>\n'
+    reason = "a restart is pending, and the settings say not to run then"
+
+    def run(settings, marks):
+        _restage(m, packages, settings)
+        code = m.run_korvel("/exitcode", "/result", whole_code=True)
+        r = _result(m)
+        expect(r["pendingRestart"] == marks, f"pendingRestart {r['pendingRestart']}, expected {marks}")
+        return code, r
+
+    def ran_as_usual(code, r, what):
+        expect((code, r["outcome"], r["exitCode"]) == (0, "run", 0), f"{what}: exit code {code}, {r}")
+        expect([x["id"] for x in r["ran"]] == ["a", "b"] and r["notRun"] == [], f"{what}: {r}")
+        expect([x["folder"] for x in _starts(m)] == ["a", "b"], f"{what}: the commands started {_starts(m)}")
+        items = [x[1:] for x in results(m.log_lines()) if x[0] == "item"]
+        expect(items == [("Paket A", "Fertig"), ("Paket B", "Fertig")], f"{what}: the log holds {items}")
+
+    with m.one_session():
+        # A value that lists nothing is no mark: nothing waits for the restart.
+        name, key, value = PENDING_RESTART_MARKS[0]
+        _set_mark(m, key, value, data="")
+        code, r = run(stop, [])
+        ran_as_usual(code, r, "no mark, an empty PendingFileRenameOperations")
+        _clear_mark(m, key, value)
+        for name, key, value in PENDING_RESTART_MARKS:
+            _set_mark(m, key, value)
+            code, r = run(stop, [name])
+            expect((code, r["outcome"], r["exitCode"]) == (350, "pending-restart", 350),
+                   f"{name}: exit code {code}, {r}")
+            expect(r["ran"] == [] and r["restart"] is False, f"{name}: {r}")
+            not_run = [(x["id"], x["group"], x["name"], x["reason"]) for x in r["notRun"]]
+            expect(not_run == [("a", "G", "Paket A", reason), ("b", None, "Paket B", reason)], f"{name}: {not_run}")
+            expect(_starts(m) == [], f"{name}: a command ran: {_starts(m)}")
+            lines = [line for line in m.log_lines() if line]
+            expect(lines == [f"Nichts wurde gestartet: Ein Neustart des Computers steht aus ({name})."],
+                   f"{name}: the log holds {lines}")
+            ran_as_usual(*run(QUICK, [name]), f"{name} without pendingrestart")
+            _clear_mark(m, key, value)
+        # All three at once, in the order the result file gives them; reported without stopping.
+        for name, key, value in PENDING_RESTART_MARKS:
+            _set_mark(m, key, value)
+        ran_as_usual(*run(QUICK, [name for name, _, _ in PENDING_RESTART_MARKS]), "every mark")
+        for name, key, value in PENDING_RESTART_MARKS:
+            _clear_mark(m, key, value)
+        # The two keys in the 32-bit view only: no mark in the native one.
+        for name, key, value in PENDING_RESTART_MARKS[1:]:
+            _set_mark(m, key, value, view="/reg:32")
+            expect(m.reg_query(key, view="/reg:64")[0] != 0, f"{name} in the 32-bit view shows in the native one")
+        ran_as_usual(*run(stop, []), "marks in the 32-bit view only")
+        for name, key, value in PENDING_RESTART_MARKS[1:]:
+            _clear_mark(m, key, value, view="/reg:32")
 
 
 def is_32bit(build):
