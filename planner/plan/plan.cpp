@@ -124,12 +124,28 @@ private:
   Plan& plan_;
 };
 
+// Takes from the run's record what a plan shows of it: the pending restart and its rule.
+class PlanRecorder : public RunRecorder {
+public:
+  explicit PlanRecorder(Plan& plan) : plan_(plan) {}
+  std::u16string RunEnded(const RunRecord& record) override {
+    plan_.PendingRestartMarks = record.PendingRestartMarks;
+    plan_.StoppedForPendingRestart = record.StoppedForPendingRestart;
+    return {};
+  }
+  void RestartNotStarted() override {}
+
+private:
+  Plan& plan_;
+};
+
 std::vector<PlanRow> Rows(const ListModel& view) {
   std::vector<PlanRow> rows;
   for (int i = 0; i < view.Count(); ++i) {
     const ListRow& row = view.Row(i);
     rows.push_back({row.Checked, view.HeaderOf(row.Group), row.Caption, row.Name(), row.Id(), row.Path(),
-                    row.Param(), row.Desc(), row.Prereq(), row.Integrity});
+                    row.Param(), row.Desc(), row.Prereq(), row.Integrity,
+                    row.TimeoutSeconds.value_or(RunOptions.Policy.DefaultTimeoutSeconds)});
   }
   return rows;
 }
@@ -220,7 +236,8 @@ Plan PlanOn(Platform& machine, const std::u16string& name, const std::u16string&
     RunTexts texts;
     texts.Finished = MessageTable().Text(MessageKey::Fin);
     texts.FailedPrefix = MessageTable().Text(MessageKey::ErrFailed);
-    RunInstallation(window, log, system, texts);
+    PlanRecorder recorder(plan);
+    RunInstallation(window, log, system, texts, RunOptions.Policy, &recorder);
   }
   return plan;
 }
