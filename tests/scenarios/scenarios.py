@@ -1090,17 +1090,20 @@ def scenario_time_limit_ends_a_command_with_its_child(build, work, display):
     A cmd with timeout="0" has no limit: its child outlives it and wakes, as the others' children
     and the commands themselves would have, had they not been ended."""
     m = Machine(build, work, display)
-    hang = " /child 8000 /sleep 60000 /after"
+    # Limits with room for the command to start its child even on a loaded machine under the
+    # emulator. The child sleeps past its parent's limit, so it wakes only if it was left running,
+    # and not so long that the second child, left running, would wake only after Korvel ended.
+    hang = " /child 10000 /sleep 60000 /after"
     m.stage({
-        "a": package("a", "10", "Eigenes Limit", "G", 0, options=hang, cmd_extra=' timeout="4"'),
+        "a": package("a", "10", "Eigenes Limit", "G", 0, options=hang, cmd_extra=' timeout="6"'),
         "b": package("b", "20", "Vorgabe", "G", 0, options=hang),
         "c": package("c", "30", "Danach", "G", 0),
         "d": package("d", "40", "Ohne Limit", "G", 0, options=" /child 1000 /after", cmd_extra=' timeout="0"'),
-    }, settings='<settings title="Zeitlimit"><run timeout="5"/><timer value="1"/></settings>\n')
+    }, settings='<settings title="Zeitlimit"><run timeout="7"/><timer value="1"/></settings>\n')
     code = m.run_korvel("/exitcode", "/result", whole_code=True)
     expect(code == 1603, f"exit code {code}, expected 1603 for a command ended at its time limit")
     items = [r[1:] for r in results(m.log_lines()) if r[0] == "item"]
-    expected = [("Eigenes Limit", TIMED_OUT.format(4)), ("Vorgabe", TIMED_OUT.format(5)), ("Danach", "Fertig"),
+    expected = [("Eigenes Limit", TIMED_OUT.format(6)), ("Vorgabe", TIMED_OUT.format(7)), ("Danach", "Fertig"),
                 ("Ohne Limit", "Fertig")]
     expect(items == expected, f"the log holds {items}, expected {expected}")
 
@@ -1108,7 +1111,7 @@ def scenario_time_limit_ends_a_command_with_its_child(build, work, display):
     expect((r["outcome"], r["exitCode"]) == ("run", 1603), f"the result file says {r}")
     ran = {x["id"]: x for x in r["ran"]}
     expect(list(ran) == ["a", "b", "c", "d"], f"ran {r['ran']}")
-    for pid, seconds in (("a", 4), ("b", 5)):
+    for pid, seconds in (("a", 6), ("b", 7)):
         x = ran[pid]
         expect(x["exitCode"] == 1460 and x["timedOut"] is True and x["result"] == TIMED_OUT.format(seconds)
                and x["reason"] == f"ended after {seconds} seconds: its time limit passed", f"{pid}: {x}")
