@@ -6,7 +6,8 @@
 // no: files and the log file, environment, processes, system information, text, registry,
 // dialogs, time. What stays outside is the Win32 machinery itself: windows and their message
 // loop, the thread that watches a started program, binding DLLs from the system directory at
-// start-up (win32/system_library_win32.h), and Ferrundel's trust services. Two implementations
+// start-up (win32/system_library_win32.h), and the trust services beneath CheckSignature, which
+// Ferrundel's catalog operations use too (win32/trust_library_win32.h). Two implementations
 // exist: Win32Platform (win32/platform_win32.h/.cpp), the real one, and FakePlatform
 // (fake/fake_platform.h), an in-memory machine for the native tests.
 //
