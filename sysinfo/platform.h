@@ -142,7 +142,8 @@ public:
   // The Authenticode signature of the file that file reads (opened with OpenRead; path is the
   // name it was opened by): the trust check Ferrundel's verify makes, given the open file, so
   // that what is checked is what the stream holds open. The signer is read from the signature
-  // also when the chain is not trusted.
+  // also when the chain is not trusted. The check reads through the stream's handle; the stream
+  // is left at the position it had.
   virtual SignatureFacts CheckSignature(ReadStream& file, const std::u16string& path) = 0;
   // GetDriveTypeW of a drive root ("C:\"): 0 unknown, 1 no such root, 2 removable, 3 fixed,
   // 4 network, 5 CD, 6 RAM disk.

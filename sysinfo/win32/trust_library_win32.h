@@ -94,3 +94,21 @@ TrustData NewTrustData(DWORD uiContext);
 // with INVALID_HANDLE_VALUE as the window: there is no interactive user to ask. Its answer: 0
 // when the subject is signed and its chain trusted, else the reason (TRUST_E_NOSIGNATURE, ...).
 LONG VerifyTrust(const TrustEntryPoints& trust, TrustData& data);
+
+// What the check says of a file's embedded signature.
+struct FileSignature {
+  // VerifyTrust's answer; HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND) when an entry point the check
+  // needs is unbound (and then nothing was called).
+  LONG Status = 0;
+  // The signing certificate's subject common name, and its SHA-1 thumbprint as 40 upper-case
+  // hexadecimal digits; both empty when the check found no signer.
+  std::wstring SignerName;
+  std::wstring Thumbprint;
+};
+
+// Checks the signature embedded in the open file `file` (path: the name it was opened by, which
+// the trust library uses to choose how to read it), with the trust data above and
+// WTD_UICONTEXT_EXECUTE. The check keeps its state (WTD_STATEACTION_VERIFY), so that the signer,
+// the first certificate of the first signer's chain, is read from it whatever the answer, also
+// for a chain that is not trusted; then the state is given back (WTD_STATEACTION_CLOSE).
+FileSignature CheckFileSignature(const TrustEntryPoints& trust, const std::wstring& path, HANDLE file);
