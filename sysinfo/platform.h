@@ -143,7 +143,7 @@ public:
   // name it was opened by): the trust check Ferrundel's verify makes, given the open file, so
   // that what is checked is what the stream holds open. The signer is read from the signature
   // also when the chain is not trusted. The check reads through the stream's handle; the stream
-  // is left at the position it had.
+  // is left at the position it had (EReadError, as for its own reads, when the system refuses).
   virtual SignatureFacts CheckSignature(ReadStream& file, const std::u16string& path) = 0;
   // GetDriveTypeW of a drive root ("C:\"): 0 unknown, 1 no such root, 2 removable, 3 fixed,
   // 4 network, 5 CD, 6 RAM disk.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -108,7 +110,8 @@ TEST(Signature, CountsWithATrustedRootAnIntactImageAndAValidCertificateAndNamesT
       {L"expired.dll", wine ? kTrusted : kExpired, expiredSigner},
   };
   for (const Row& row : rows) {
-    ExpectFacts(Check(row.file, row.file), row.status, row.signer, "root trusted: " + Hex(row.status));
+    ExpectFacts(Check(row.file, row.file), row.status, row.signer,
+                "root trusted: " + std::string(row.file, row.file + wcslen(row.file)));
   }
 }
 
