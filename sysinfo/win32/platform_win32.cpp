@@ -127,12 +127,16 @@ std::unique_ptr<ReadStream> Win32Platform::OpenRead(const std::u16string& path) 
   return std::make_unique<FileReadStream>(std::move(handle), path);
 }
 
+Win32Platform::Win32Platform() = default;
+Win32Platform::~Win32Platform() = default;
+
 SignatureFacts Win32Platform::CheckSignature(ReadStream& file, const std::u16string& path) {
-  // The trust libraries, loaded from the system directory for this check.
-  const TrustLibrary trust;
+  // Bound once, by their system paths, with everything the check would load late: on the thread
+  // that has WOW64 file-system redirection off, LoadSystemLibrary switches it on around each load.
+  if (!trust_) trust_ = std::make_unique<TrustLibrary>();
   const std::uint64_t position = file.Position();
-  const FileSignature signature =
-      CheckFileSignature(trust.EntryPoints(), std::wstring(path.begin(), path.end()), reinterpret_cast<HANDLE>(file.Handle()));
+  const FileSignature signature = CheckFileSignature(trust_->EntryPoints(), std::wstring(path.begin(), path.end()),
+                                                     reinterpret_cast<HANDLE>(file.Handle()));
   // The check reads the file through the stream's own handle; its reader goes on where it was.
   file.Seek(position);
   return {static_cast<std::uint32_t>(signature.Status), U(signature.SignerName.c_str(), signature.SignerName.size()),

@@ -1,6 +1,6 @@
 // The system's trust services (wintrust.dll and crypt32.dll), bound at run time from the system
 // directory, and the one trust check both programs make: the question Ferrundel's /verify asks,
-// which Korvel asks of a command's installer too.
+// which Korvel asks of a command's installer too (Win32Platform::CheckSignature).
 //
 // Neither program links anything of these libraries: they are loaded by name from the system
 // directory (LoadSystemLibrary) and their entry points looked up, so that a missing function
@@ -63,17 +63,23 @@ struct TrustEntryPoints {
 // (which old loaders returned as error codes), binds none of its names.
 TrustEntryPoints BindTrustEntryPoints(HMODULE wintrust, HMODULE crypt32);
 
-// The libraries a check needs, in the order they are loaded: first those that wintrust.dll loads
-// late, at its first call into them: imagehlp.dll when it reads a signature embedded in a file.
-// Then the two themselves. Wine resolves such a late load with the program's folder searched
-// first, whatever SetDefaultDllDirectories said, and so may a Windows that lacks that function;
-// so each is loaded from the system directory beforehand, and the late load finds it loaded.
-inline constexpr const wchar_t* kTrustLibraries[] = {L"imagehlp.dll", L"wintrust.dll", L"crypt32.dll"};
+// The libraries a check needs, in the order they are loaded: first those that load late, at the
+// first check of a signed file in a process (as Wine 8 shows with WINEDEBUG=+loaddll, in 32-bit
+// and 64-bit processes alike): imagehlp.dll (with dbghelp.dll, which it imports), which
+// wintrust.dll binds when it reads a signature embedded in a file; rsaenh.dll, the cryptographic
+// provider that hashes it; uxtheme.dll, which user32.dll, imported by both, brings in during the
+// first check. Then the two themselves. Wine resolves such a late load with the program's folder searched first, whatever
+// SetDefaultDllDirectories said, and so may a Windows that lacks that function; and a 32-bit
+// Korvel on 64-bit Windows cannot load a DLL at all once WOW64 file-system redirection is off. So
+// each is loaded from the system directory beforehand, and the late load finds it loaded.
+inline constexpr const wchar_t* kTrustLibraries[] = {L"imagehlp.dll", L"rsaenh.dll", L"uxtheme.dll", L"wintrust.dll",
+                                                     L"crypt32.dll"};
 
 // Loads kTrustLibraries from the system directory (LoadSystemLibrary) and binds the entry
 // points; all unbound when wintrust.dll or crypt32.dll cannot be loaded. The libraries stay
-// loaded as long as the object lives: where they are loaded already, that is one more reference
-// to each.
+// loaded as long as the object lives (Korvel keeps one from its first signature check to its end,
+// Ferrundel one from its start); where they are loaded already, that is one more reference to
+// each.
 class TrustLibrary {
 public:
   TrustLibrary();
