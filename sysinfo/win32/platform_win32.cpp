@@ -134,8 +134,10 @@ Win32Platform::Win32Platform() = default;
 Win32Platform::~Win32Platform() = default;
 
 SignatureFacts Win32Platform::CheckSignature(ReadStream& file, const std::u16string& path) {
-  // Bound once, by their system paths, with everything the check would load late: on the thread
-  // that has WOW64 file-system redirection off, LoadSystemLibrary switches it on around each load.
+  // Bound once, by their system paths, with everything the check would load late. Korvel has
+  // loaded them all at its start (installer/safe_dll_loading_win32.h), so this only takes one
+  // more reference to each; a program that has not, and has WOW64 file-system redirection off,
+  // gets them loaded with redirection switched on around each load (LoadSystemLibrary).
   if (!trust_) trust_ = std::make_unique<TrustLibrary>();
   const std::uint64_t position = file.Position();
   const FileSignature signature = CheckFileSignature(trust_->EntryPoints(), std::wstring(path.begin(), path.end()),

@@ -68,8 +68,8 @@ TrustEntryPoints BindTrustEntryPoints(HMODULE wintrust, HMODULE crypt32);
 // and 64-bit processes alike): imagehlp.dll (with dbghelp.dll, which it imports), which
 // wintrust.dll binds when it reads a signature embedded in a file; rsaenh.dll, the cryptographic
 // provider that hashes it; uxtheme.dll, which user32.dll, imported by both, brings in during the
-// first check. Then the two themselves. Wine resolves such a late load with the program's folder searched first, whatever
-// SetDefaultDllDirectories said, and so may a Windows that lacks that function; and a 32-bit
+// first check. Then the two themselves. Wine resolves such a late load with the program's folder
+// searched first, whatever SetDefaultDllDirectories said, and so may a Windows that lacks that function; and a 32-bit
 // Korvel on 64-bit Windows cannot load a DLL at all once WOW64 file-system redirection is off. So
 // each is loaded from the system directory beforehand, and the late load finds it loaded.
 inline constexpr const wchar_t* kTrustLibraries[] = {L"imagehlp.dll", L"rsaenh.dll", L"uxtheme.dll", L"wintrust.dll",
@@ -78,8 +78,8 @@ inline constexpr const wchar_t* kTrustLibraries[] = {L"imagehlp.dll", L"rsaenh.d
 // Loads kTrustLibraries from the system directory (LoadSystemLibrary) and binds the entry
 // points; all unbound when wintrust.dll or crypt32.dll cannot be loaded. The libraries stay
 // loaded as long as the object lives (Korvel keeps one from its first signature check to its end,
-// Ferrundel one from its start); where they are loaded already, that is one more reference to
-// each.
+// having loaded them all at its start, Ferrundel one from its start); where they are loaded
+// already, that is one more reference to each.
 class TrustLibrary {
 public:
   TrustLibrary();
