@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sysinfo/win32/system_library_win32.h"
+#include "sysinfo/win32/trust_library_win32.h"
 
 #ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
 #define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
@@ -71,6 +72,9 @@ PfnDliHook __pfnDliNotifyHook2 = LoadDelayedLibrary;
 
 void BindRunLibraries() {
   for (const wchar_t* name : kRunLibraries) {
+    if (UniqueLibrary library = LoadSystemLibrary(name)) BoundLibraries().push_back(std::move(library));
+  }
+  for (const wchar_t* name : kTrustLibraries) {
     if (UniqueLibrary library = LoadSystemLibrary(name)) BoundLibraries().push_back(std::move(library));
   }
 }
