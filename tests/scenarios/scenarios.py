@@ -22,6 +22,7 @@ import os
 import random
 import re
 import shutil
+import ssl
 import subprocess
 import sys
 import tempfile
@@ -1077,10 +1078,15 @@ def scenario_deploy_startup_script_runs_korvel_from_a_share(build, work, display
 # Korvel holds open from right before the command starts until it has ended
 
 SHA256_MISMATCH = "Nicht gestartet: Die SHA-256-Prüfsumme stimmt nicht. Erwartet: {}, gefunden: {}"
+SIGNATURE_MISMATCH = "Nicht gestartet: Die Signatur stimmt nicht. Erwartet: {}, gefunden: {}"
 NO_INTEGRITY_REASON = "no sha256, signer or thumbprint, and integrity is required (/requireintegrity)"
 # The result file's reasons for a refused installer.
 SHA256_REFUSED = "the installer's SHA-256 does not match its sha256"
+SIGNER_REFUSED = "the installer's signature does not match its signer or thumbprint"
 UNREADABLE_REFUSED = "the installer cannot be opened or read to be checked"
+TRUSTED = "0x00000000"  # the trust check's verdict on a signature it trusts
+NO_SIGNATURE = "0x800B0100"  # TRUST_E_NOSIGNATURE
+BAD_DIGEST = "0x80096010"  # TRUST_E_BAD_DIGEST: the file was changed after it was signed
 
 
 def _setup_bytes(build):
@@ -1173,6 +1179,116 @@ def scenario_installer_sha256_checked_before_it_starts(build, work, display):
                         expectedSha256=digest, foundSha256=None)
     with open(os.path.join(m.korvel_dir, "gesperrt", "setup.exe"), "rb") as f:
         expect(f.read() == setup, "the installer held open was changed")
+
+
+class CodeSigning:
+    """A throw-away certificate authority and a code-signing certificate it issued to subject, made
+    in folder at test time by the tests' signing helpers (tests/support/signing.sh)."""
+
+    SCRIPT = os.path.join(HERE, "..", "support", "signing.sh")
+
+    def __init__(self, folder, subject):
+        self.folder = folder
+        self.subject = subject
+        os.makedirs(folder)
+        self._helper("make_root", folder, "Korvel Szenario Zertifizierungsstelle")
+        self._helper("make_signer", folder, "signer", subject)
+        self.authority = os.path.join(folder, "root.cer")
+        # A certificate's thumbprint is the SHA-1 of its DER encoding.
+        with open(os.path.join(folder, "signer.pem"), encoding="ascii") as f:
+            self.thumbprint = hashlib.sha1(ssl.PEM_cert_to_DER_cert(f.read())).hexdigest().upper()
+        with open(self.authority, "rb") as f:
+            self.authority_thumbprint = hashlib.sha1(f.read()).hexdigest().upper()
+
+    def _helper(self, function, *args):
+        subprocess.run(["bash", "-c", 'set -euo pipefail; source "$0"; "$@"', self.SCRIPT, function, *args],
+                       check=True, stdout=subprocess.DEVNULL, timeout=120)
+
+    def sign(self, source, target):
+        """A copy of source with an embedded Authenticode signature (SHA-256)."""
+        self._helper("sign", self.folder, "signer", source, target, "sha256")
+
+    def tamper(self, signed, target):
+        """A copy of signed with one byte of its code changed after signing."""
+        self._helper("tamper", sys.executable, signed, target)
+
+    def trust(self, m):
+        """Makes the authority a trusted root of m's prefix, as the certificate manager does on
+        Windows (tests/release/root_certificate.py), in both registry views: Windows shares the key
+        between them, and Wine's 32-bit side reads the 32-bit one."""
+        script = os.path.join(HERE, "..", "release", "root_certificate.py")
+        args = subprocess.run([sys.executable, script, self.authority], check=True, stdout=subprocess.PIPE,
+                              text=True).stdout.split()
+        for view in ("/reg:64", "/reg:32"):
+            m.wine("reg", *args, view, check=True)
+        m.settle()
+
+
+def scenario_installer_signer_and_thumbprint_checked_before_it_starts(build, work, display):
+    """An installer signed in the test by a throw-away authority that the machine trusts: a command
+    naming its signer (in other case) or its certificate's thumbprint (in either case) runs; one
+    naming another signer or another certificate does not start, and neither does an unsigned
+    installer or one changed after signing, named with the right signer; the log and the result
+    file say what was expected and found. The signer's name is not ASCII, as a company's may be."""
+    m = Machine(build, work, display)
+    signing = CodeSigning(os.path.join(work, "keys"), "Korvel Prüfstelle Süd")
+    signing.trust(m)
+    setup = os.path.join(build, "examples", "example_setup.exe")
+    signed_path, tampered_path = os.path.join(work, "signed.exe"), os.path.join(work, "tampered.exe")
+    signing.sign(setup, signed_path)
+    signing.tamper(signed_path, tampered_path)
+    with open(signed_path, "rb") as f:
+        signed = f.read()
+    with open(tampered_path, "rb") as f:
+        tampered = f.read()
+    expect(signed != _setup_bytes(build), "osslsigncode left the file as it was")
+
+    def pkg(pid, attributes, content=signed):
+        xml, _ = package(pid, "50", pid.capitalize(), "Signaturen", cmd_extra=attributes)
+        return xml, {"setup.exe": content}
+
+    name, thumbprint = signing.subject, signing.thumbprint
+    # Every command here would run and end with 0 unchecked: the exit code is the checks' alone.
+    m.stage({
+        "name": pkg("name", f' signer="{name.lower()}"'),
+        "daumen": pkg("daumen", f' thumbprint="{thumbprint.lower()}"'),
+        "alles": pkg("alles", f' signer="{name.upper()}" thumbprint="{thumbprint}"'
+                              f' sha256="{hashlib.sha256(signed).hexdigest()}"'),
+        "fremd": pkg("fremd", ' signer="Jemand Anderes"'),
+        "andere": pkg("andere", f' thumbprint="{signing.authority_thumbprint}"'),
+        "unsigniert": pkg("unsigniert", f' signer="{name}"', _setup_bytes(build)),
+        "veraendert": pkg("veraendert", f' signer="{name}"', tampered),
+    }, settings=QUICK)
+    code = m.run_korvel("/exitcode", "/result", whole_code=True)
+    expect(code == 1603, f"exit code {code}, expected 1603")
+    good = ("name", "daumen", "alles")
+    for pid in ("name", "daumen", "alles", "fremd", "andere", "unsigniert", "veraendert"):
+        started = ran(m, r"C:\record.txt", os.path.join(m.korvel_dir, pid, "setup.exe"))
+        expect(started == (pid in good), f"{pid}: the installer {'ran' if started else 'did not run'}")
+    rows = _checked_rows(m, _result(m))
+    # The signer found as the certificate says it, the thumbprint in upper case.
+    _expect_started(rows, "name", expectedSigner=name.lower(), foundSigner=name, signatureStatus=TRUSTED)
+    _expect_started(rows, "daumen", expectedThumbprint=thumbprint.lower(), foundThumbprint=thumbprint,
+                    foundSigner=name, signatureStatus=TRUSTED)
+    _expect_started(rows, "alles", expectedSigner=name.upper(), foundSigner=name, expectedThumbprint=thumbprint,
+                    foundThumbprint=thumbprint, foundSha256=hashlib.sha256(signed).hexdigest(),
+                    signatureStatus=TRUSTED)
+    # The log gives what was named and found: the signer, the thumbprint after it where one is
+    # named ("-" for a value not there), the trust check's verdict where it failed.
+    _expect_not_started(rows, "fremd", SIGNATURE_MISMATCH.format("Jemand Anderes", name), SIGNER_REFUSED,
+                        expectedSigner="Jemand Anderes", foundSigner=name, signatureStatus=TRUSTED)
+    other = signing.authority_thumbprint
+    _expect_not_started(rows, "andere", SIGNATURE_MISMATCH.format(f"- {other}", f"{name} {thumbprint}"),
+                        SIGNER_REFUSED, expectedThumbprint=other, foundThumbprint=thumbprint, foundSigner=name,
+                        signatureStatus=TRUSTED)
+    unsigned = _expect_not_started(rows, "unsigniert", SIGNATURE_MISMATCH.format(name, f"- {NO_SIGNATURE}"),
+                                   SIGNER_REFUSED, expectedSigner=name, signatureStatus=NO_SIGNATURE)
+    expect(not unsigned.get("foundSigner"), f"unsigniert: a signer was found: {unsigned}")
+    # Whether the trust check still names the signer of a changed file is the system's matter.
+    changed = rows["veraendert"][1].get("integrity", {}).get("foundSigner")
+    expect(changed in ("", name), f"veraendert: the signer found is {changed!r}")
+    _expect_not_started(rows, "veraendert", SIGNATURE_MISMATCH.format(name, f"{changed or '-'} {BAD_DIGEST}"),
+                        SIGNER_REFUSED, expectedSigner=name, signatureStatus=BAD_DIGEST)
 
 
 def scenario_msi_with_sha256_installs_through_msiexec(build, work, display):
