@@ -87,6 +87,11 @@ void DescribeMachine(FakePlatform& machine, const MachineProfile& profile, const
     machine.AddFile(file.Path, "");
     if (!file.Version.empty()) machine.SetVersionStrings(file.Path, {file.Version, file.Version});
   }
+  for (const ProfileRegistryEntry& entry : profile.Registry) {
+    if (entry.Name) machine.SetRegistryValue(entry.Root, entry.View, entry.Key, *entry.Name, entry.Value);
+    else machine.AddRegistryKey(entry.Root, entry.View, entry.Key);
+  }
+  for (const ProfileProduct& product : profile.Products) machine.SetInstalledProduct(product.Code, product.Version);
 }
 
 ProfileMachine::ProfileMachine(const MachineProfile& profile, fs::path tree, std::u16string appPath,
