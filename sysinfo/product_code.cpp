@@ -1,5 +1,7 @@
 #include "sysinfo/product_code.h"
 
+#include "sysinfo/ascii_case.h"
+
 std::optional<std::u16string> ParseProductCode(const std::u16string& text) {
   static constexpr char16_t kPattern[] = u"{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}";
   constexpr std::size_t kLength = sizeof(kPattern) / sizeof(kPattern[0]) - 1;
@@ -11,7 +13,7 @@ std::optional<std::u16string> ParseProductCode(const std::u16string& text) {
       if (c != kPattern[i]) return std::nullopt;
       continue;
     }
-    if (c >= u'a' && c <= u'f') c = static_cast<char16_t>(c - 32);
+    c = AsciiUpper(c);
     if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'))) return std::nullopt;
   }
   return code;

@@ -27,12 +27,8 @@ std::optional<RegistryRoot> RegistryRootNamed(const std::u16string& name) {
 }
 
 std::u16string RegistryRootShortName(RegistryRoot root) {
-  for (const RootName& row : kRoots) {
-    if (row.Root != root) continue;
-    std::u16string name = row.Short;
-    for (char16_t& c : name) c = static_cast<char16_t>(c - 32);
-    return name;
-  }
+  for (const RootName& row : kRoots)
+    if (row.Root == root) return AsciiUppered(row.Short);
   return u"HKLM";
 }
 

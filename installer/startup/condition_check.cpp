@@ -182,7 +182,8 @@ bool EvaluateMsi(TXMLAttributeList& attributes, const std::u16string& condition,
   if (ShowsDebug(debug)) ShowComparison(u"msi " + *code, version ? *version : u"(nicht installiert)", condition, value);
   if (existence) {
     const bool result = version.has_value() == (condition == u"exist");
-    if (!result && why) *why = u"msi " + *code + (version ? u" is installed (version " + *version + u")" : u" is not installed");
+    if (!result && why)
+      *why = u"msi " + *code + (version ? u" is installed (version " + *version + u")" : u" is not installed");
     return result;
   }
   // A product that is not installed compares as 0.0.0.0, as a missing file does.

@@ -10,11 +10,11 @@
 // An "os" check compares the Windows version the same way.
 //
 // A "registry" check reads a key (path "HKLM\Software\Vendor": root short or spelled out, any
-// case; registry_key_path.h) in the native view of the machine, or the view its "view" names ("32"
-// or "64"; any other value makes it false). "exist" and "notexist" ask for the key, or for the
-// value "name" when the check has a name attribute; "is" compares the value's text without regard
-// to case; an operator compares its text (a number as decimal text) as a version, as above. A
-// missing key or value compares as 0.0.0.0 with an empty text, as a missing file does, so "<"
+// case; sysinfo/registry_key_path.h) in the native view of the machine, or the view its "view"
+// names ("32" or "64"; any other value makes it false). "exist" and "notexist" ask for the key, or
+// for the value "name" when the check has a name attribute; "is" compares the value's text without
+// regard to case; an operator compares its text (a number as decimal text) as a version, as above.
+// A missing key or value compares as 0.0.0.0 with an empty text, as a missing file does, so "<"
 // holds for it; "is" never does. Without a name, "is" and the operators read the key's default
 // value. Key and name are taken as written: no environment variable is expanded in them.
 // An "msi" check asks whether the Windows Installer product whose code "path" gives ("{GUID}") is

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "planner/lint/file_rules.h"
+#include "sysinfo/ascii_case.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/platform.h"
 #include "sysinfo/product_code.h"
@@ -33,7 +34,8 @@ const std::vector<std::u16string_view>& NamedConditions(std::u16string_view type
 const std::vector<std::u16string_view> kTypes{u"os", u"file", u"registry", u"msi"};
 
 // The condition an author most likely meant by an unknown one, or nothing.
-std::optional<std::u16string> MeantCondition(std::u16string_view condition, const std::vector<std::u16string_view>& named) {
+std::optional<std::u16string> MeantCondition(std::u16string_view condition,
+                                             const std::vector<std::u16string_view>& named) {
   struct Slip {
     std::u16string_view written, meant;
   };
@@ -117,23 +119,18 @@ void UnknownCondition(LocatedDocument& document, TXMLNode& check, const std::u16
   report.Add("KP110", document.ValueOf(&check, u"condition"), std::move(message));
 }
 
-std::u16string AsciiUpper(std::u16string text) {
-  for (char16_t& c : text)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-  return text;
-}
-
 // KP121: a registry check whose path names no root or whose view is neither 32 nor 64.
 void LintRegistryKey(LocatedDocument& document, TXMLNode& check, const PackageText& text, FileReport& report) {
   const std::u16string written = check.Attributes.ValueOf(u"path", u"");
   const std::optional<std::u16string> path = text.WithVariables(written);
   if (path && !ParseRegistryKeyPath(*path)) {
     const std::u16string root = path->substr(0, path->find(u'\\'));
-    std::string message = "registry path " + Quoted(*path) + " does not start with a root Korvel knows, so the check is "
-                          "always false; write HKLM, HKCU, HKCR or HKU (or HKEY_LOCAL_MACHINE, ...) and a backslash";
+    std::string message = "registry path " + Quoted(*path) +
+                          " does not start with a root Korvel knows, so the check is always false; write HKLM, "
+                          "HKCU, HKCR or HKU (or HKEY_LOCAL_MACHINE, ...) and a backslash";
     if (const auto meant = NearestName(root, {u"hklm", u"hkcu", u"hkcr", u"hku", u"hkey_local_machine",
                                               u"hkey_current_user", u"hkey_classes_root", u"hkey_users"})) {
-      message += "; did you mean \"" + ToUtf8(AsciiUpper(*meant)) + "\"?";
+      message += "; did you mean \"" + ToUtf8(AsciiUppered(*meant)) + "\"?";
     }
     report.Add("KP121", document.ValueOf(&check, u"path"), std::move(message));
   }

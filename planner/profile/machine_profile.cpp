@@ -65,7 +65,8 @@ struct RegistryTypeName {
   std::uint32_t Type;
 };
 constexpr RegistryTypeName kRegistryTypes[] = {
-    {u"reg_sz", 1}, {u"reg_expand_sz", 2}, {u"reg_binary", 3}, {u"reg_dword", 4}, {u"reg_multi_sz", 7}, {u"reg_qword", 11},
+    {u"reg_sz", 1},    {u"reg_expand_sz", 2}, {u"reg_binary", 3},
+    {u"reg_dword", 4}, {u"reg_multi_sz", 7},  {u"reg_qword", 11},
 };
 
 // A REG_DWORD's or REG_QWORD's data: decimal digits, or hexadecimal ones after "0x", within limit.

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "sysinfo/ascii_case.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/integer_text.h"
 #include "sysinfo/number_text.h"
@@ -18,12 +19,6 @@ std::u16string Lowered(const std::u16string& text) {
   std::u16string out(text);
   for (char16_t& c : out) c = FakeLower(c);
   return out;
-}
-
-std::u16string UpperAscii(std::u16string text) {
-  for (char16_t& c : text)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-  return text;
 }
 
 // A disk file read from the start, as the open file of a Windows program.
@@ -187,7 +182,7 @@ std::optional<std::vector<DirectoryEntry>> ProfileMachine::ListDirectory(const s
   if (error) return std::nullopt;
   // NTFS lists names in the order of their upper-case forms.
   std::sort(entries.begin(), entries.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
-    return UpperAscii(a.Name) < UpperAscii(b.Name);
+    return AsciiUppered(a.Name) < AsciiUppered(b.Name);
   });
   entries.insert(entries.begin(), {DirectoryEntry{u".", true, false}, DirectoryEntry{u"..", true, false}});
   return entries;

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "sysinfo/ascii_case.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/platform.h"
 #include "sysinfo/win32/installed_products_win32.h"
@@ -42,12 +43,6 @@ const TestProduct kProducts[] = {
     {KORVEL_MACHINE_PRODUCT, KORVEL_MACHINE_PRODUCT_VERSION, L"product_machine.msi"},
     {KORVEL_USER_PRODUCT, KORVEL_USER_PRODUCT_VERSION, L"product_user.msi"},
 };
-
-std::u16string Lowered(std::u16string text) {
-  for (char16_t& c : text)
-    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-  return text;
-}
 
 // The three ways to ask: the seam, msi.dll with MsiGetProductInfoExW, and msi.dll as a Windows
 // Installer older than 3.0 has it (without that function).
@@ -86,7 +81,7 @@ TEST(InstalledProducts, AreReportedWithTheirVersionWhileInstalledForTheMachineOr
     SCOPED_TRACE(way.Name);
     for (const TestProduct& product : kProducts) {
       EXPECT_EQ(ToUtf8(way.Ask(product.Code).value_or(u"none")), ToUtf8(product.Version)) << ToUtf8(product.Code);
-      EXPECT_EQ(ToUtf8(way.Ask(Lowered(product.Code)).value_or(u"none")), ToUtf8(product.Version));
+      EXPECT_EQ(ToUtf8(way.Ask(AsciiLowered(product.Code)).value_or(u"none")), ToUtf8(product.Version));
     }
     const std::u16string machine = KORVEL_MACHINE_PRODUCT;
     for (const std::u16string& other :
