@@ -746,6 +746,30 @@ def scenario_msi_checks_on_installed_products(build, work, display):
     _checked_packages(m, holding, failing)
 
 
+def scenario_registry_and_msi_checks_show_what_they_compared(build, work, display):
+    """debug="1" on a registry and an msi check: each shows a box with what it read and what it
+    wants, and the run goes on once they are closed."""
+    m = Machine(build, work, display)
+    m.reg_add(r"HKLM\Software\KorvelChecks", "Version", "2.5.1", "REG_SZ", view=64)
+    m.settle()
+    absent = "{F00DBABE-0000-4000-8000-000000000001}"
+    checks = ('\t<check type="registry" condition=">=" value="2.0" path="HKLM\\Software\\KorvelChecks" '
+              'name="Version" debug="1"/>\n'
+              f'\t<check type="msi" condition="notexist" path="{absent}" debug="1"/>\n')
+    m.stage({"a": package("a", "50", "Paket A", "G", 0, extra=checks)}, settings=QUICK)
+    closer, boxes = m.close_boxes("Korvel", count=2, timeout_ms=90000)
+    expect(m.run_korvel(timeout=150) == 0, "Korvel's exit code is not 0")
+    closer.wait(timeout=60)
+    expect(os.path.exists(boxes), "no box with caption Korvel appeared")
+    with open(boxes, encoding="utf-8") as f:
+        shown = f.read().replace("\r\n", "\n")
+    for text in ("Korvel|registry HKLM\\Software\\KorvelChecks\\Version\nist: 2.5.1\nsoll: >= 2.0",
+                 f"Korvel|msi {absent}\nist: (nicht installiert)\nsoll: notexist"):
+        expect(text in shown, f"no box showed {text!r}; the boxes:\n{shown}")
+    expect([r[1:] for r in results(m.log_lines()) if r[0] == "item"] == [("Paket A", "Fertig")],
+           "the package did not run after the boxes")
+
+
 # ---------------------------------------------------------------------------------------------
 # Scenarios of the 32-bit build on 64-bit Windows
 
