@@ -97,6 +97,7 @@ int RunProgram() {
   environment.System = &system;
   environment.Recorder = &reporter;
   environment.RebootWhenFinish = RunOptions.RebootWhenFinish;
+  environment.Policy = RunOptions.Policy;
   environment.FormCreate = [&load](TfrmGUI& form) { RunLoadScreen(form, load); };
 
   TfrmGUI frmGUI(environment);

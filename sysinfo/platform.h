@@ -71,6 +71,9 @@ public:
   virtual std::uintptr_t Handle() = 0;
   // The program's exit code: STILL_ACTIVE (259) while it runs, 0 when the system cannot tell.
   virtual std::uint32_t ExitCode() = 0;
+  // Lets the first thread of a program started suspended (CREATE_SUSPENDED) run; false when the
+  // system refuses.
+  virtual bool Resume() = 0;
 };
 
 // What StartProcess yields: the started program, or none and the system error that kept it

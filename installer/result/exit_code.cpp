@@ -6,7 +6,12 @@ std::uint32_t ExitCodeOf(RunEnding ending, const RunRecord& record, bool restart
   const auto& steps = record.Steps;
   const auto& skipped = record.Skipped;
   if (ending == RunEnding::StartUpFailed) return kExitFailed;
-  if (std::any_of(steps.begin(), steps.end(), [](const RunStep& step) { return !Succeeded(step); })) return kExitFailed;
+  if (record.StoppedForPendingRestart) return kExitRestartPending;
+  const auto busy = [](const RunStep& step) { return step.ExitCode == kInstallerBusyExitCode; };
+  if (std::any_of(steps.begin(), steps.end(), [&](const RunStep& step) { return !Succeeded(step) && !busy(step); })) {
+    return kExitFailed;
+  }
+  if (std::any_of(steps.begin(), steps.end(), busy)) return kExitInstallerBusy;
   if (ending == RunEnding::ClosedBeforeRun ||
       std::any_of(skipped.begin(), skipped.end(),
                   [](const SkippedRow& row) { return row.Reason == kClosedBeforeItsTurn; })) {

@@ -21,9 +21,14 @@ inline constexpr std::uint32_t kExitRestartStarted = 1641;   // ERROR_SUCCESS_RE
 inline constexpr std::uint32_t kExitRestartRequired = 3010;  // ERROR_SUCCESS_REBOOT_REQUIRED
 inline constexpr std::uint32_t kExitFailed = 1603;           // ERROR_INSTALL_FAILURE
 inline constexpr std::uint32_t kExitUserExit = 1602;         // ERROR_INSTALL_USEREXIT
+inline constexpr std::uint32_t kExitInstallerBusy = 1618;    // ERROR_INSTALL_ALREADY_RUNNING
+inline constexpr std::uint32_t kExitRestartPending = 350;    // ERROR_FAIL_NOACTION_REBOOT
 
-// The first that applies: 1603 when the start-up failed or a row failed (any exit code but 0, 18
-// and 3010, or a row that raised an error); 1602 when the window was closed before the run or
+// The first that applies: 1603 when the start-up failed; 350 when a pending restart kept the run
+// from starting anything; 1603 when a row failed (any exit code but 0, 18 and 3010, a row that
+// raised an error, or one whose installer was refused) other than with 1618; 1618 when the rows
+// that failed all ended with 1618 after their last try, so that the deployment system tries
+// again later; 1602 when the window was closed before the run or
 // before a checked row's turn; 1641 when Korvel started the restart; 3010 when a row asked for a
 // restart; else 0 (nothing to install included).
 std::uint32_t ExitCodeOf(RunEnding ending, const RunRecord& record, bool restartStarted);

@@ -8,7 +8,8 @@
 
 namespace {
 
-const char* OutcomeName(RunEnding ending) {
+const char* OutcomeName(RunEnding ending, const RunRecord& record) {
+  if (record.StoppedForPendingRestart) return "pending-restart";
   switch (ending) {
     case RunEnding::NothingToInstall: return "nothing-to-install";
     case RunEnding::ClosedBeforeRun: return "closed-before-run";
@@ -78,9 +79,10 @@ std::string ResultJson(const ResultFacts& facts) {
   Text(out, "started", IsoUtcTime(facts.StartedAt));
   Text(out, "ended", IsoUtcTime(facts.EndedAt));
   out += ",\n  ";
-  Text(out, "outcome", FromUtf8(OutcomeName(facts.Ending)));
+  Text(out, "outcome", FromUtf8(OutcomeName(facts.Ending, facts.Record)));
   Number(out, "exitCode", facts.ExitCode);
   Flag(out, "restart", facts.RestartStarted);
+  Texts(out, "pendingRestart", facts.Record.PendingRestartMarks);
   out += ",\n  ";
   Objects(
       out, "ran", facts.Record.Steps,
@@ -95,6 +97,20 @@ std::string ResultJson(const ResultFacts& facts) {
         Text(out, "started", IsoUtcTime(step.StartedAt));
         Number(out, "durationMs", step.DurationMs);
         if (step.Integrity) WriteIntegrity(out, *step.Integrity);
+        if (step.TimedOutAfter) {
+          Flag(out, "timedOut", true);
+          Text(out, "reason", u"ended after " + DecimalText(*step.TimedOutAfter) + u" seconds: its time limit passed");
+        }
+        if (!step.Tries.empty()) {
+          Objects(
+              out, "tries", step.Tries,
+              [&](const RunTry& tried) {
+                Number(out, "exitCode", tried.ExitCode);
+                Text(out, "started", IsoUtcTime(tried.StartedAt));
+                Number(out, "durationMs", tried.DurationMs);
+              },
+              " ");
+        }
       },
       "\n    ");
   out += ",\n  ";

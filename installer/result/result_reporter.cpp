@@ -1,6 +1,7 @@
 #include "installer/result/result_reporter.h"
 
 #include "installer/result/result_file.h"
+#include "installer/window/run/pending_restart.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/os_info.h"
 #include "sysinfo/paths.h"
@@ -40,6 +41,7 @@ void ResultReporter::EndedWithoutRun(RunEnding ending, std::vector<SkippedRow> l
   facts_.Ending = ending;
   facts_.Record = RunRecord{};
   facts_.Record.Skipped = std::move(listed);
+  facts_.Record.PendingRestartMarks = PendingRestartMarks();
   facts_.RestartStarted = false;
   SaveResult();
 }

@@ -142,6 +142,7 @@ void LoadPackageFile(const std::u16string& fileName, SelectionLists& lists, cons
     TXMLAttributeList& a = package->Attributes;
     lists.AddCommandRow({a.ValueOf(u"priority", u"50"), a.ValueOf(u"group", u""), a.ValueOf(u"id", u""),
                          a.ValueOf(u"name", u""), cmdName, path, param, a.ValueOf(u"desc", u""),
-                         a.ValueOf(u"prereq", u""), debug, a.ValueOf(u"checked", u"1") == u"1", integrity});
+                         a.ValueOf(u"prereq", u""), debug, a.ValueOf(u"checked", u"1") == u"1", integrity,
+                         ParseCount(cmd->Attributes.ValueOf(u"timeout"))});
   }
 }

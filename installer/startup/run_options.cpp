@@ -3,6 +3,7 @@
 #include "sysinfo/ascii_case.h"
 #include "sysinfo/integer_text.h"
 #include "sysinfo/paths.h"
+#include "xml/XMLLibLite.h"
 
 TRunOptions RunOptions;
 
@@ -28,3 +29,29 @@ std::int16_t CountdownFromText(const std::u16string& text, std::int16_t previous
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(*value) & 0xFFFFu));
 }
 
+
+std::optional<std::uint32_t> ParseCount(const std::u16string& text) {
+  if (text.empty() || text.size() > 10) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char16_t c : text) {
+    if (c < u'0' || c > u'9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - u'0');
+  }
+  if (value > 0xFFFFFFFFu) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
+}
+
+void ReadRunElement(TXMLNode* run, RunPolicy& policy) {
+  TXMLAttributeList& a = run->Attributes;
+  const auto count = [&](const char16_t* name, std::uint32_t& setting) {
+    if (a.Find(name) == nullptr) return;
+    if (const std::optional<std::uint32_t> value = ParseCount(a.ValueOf(name))) setting = *value;
+  };
+  count(u"timeout", policy.DefaultTimeoutSeconds);
+  count(u"busytries", policy.BusyTries);
+  count(u"busywait", policy.BusyWaitSeconds);
+  if (policy.BusyTries == 0) policy.BusyTries = 1;
+  if (a.Find(u"pendingrestart") != nullptr) {
+    policy.StopWhenRestartPending = AsciiLowered(a.ValueOf(u"pendingrestart")) == u"stop";
+  }
+}

@@ -44,6 +44,10 @@ void InitLoadScreenModule() {
   if (TXMLNode* element = SettingsElement()) {
     if (element->Attributes.ValueOf(u"RebootWhenFinish", u"0") == u"1") RunOptions.RebootWhenFinish = true;
     if (element->Attributes.ValueOf(u"RequireIntegrity", u"0") == u"1") RunOptions.RequireIntegrity = true;
+    for (int i = 0; i < element->ChildCount(); ++i) {
+      TXMLNode* child = element->Children.Get(i);
+      if (Platform::Current().LowerCase(child->Name) == u"run") ReadRunElement(child, RunOptions.Policy);
+    }
   }
 }
 

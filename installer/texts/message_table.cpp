@@ -1,5 +1,7 @@
 #include "installer/texts/message_table.h"
 
+#include <string_view>
+
 namespace {
 
 struct Entry {
@@ -17,12 +19,37 @@ constexpr Entry kEntries[kMessageCount] = {
     {u"msg_err_noelements", u"Alle Elemente sind schon aktuell!"},
     {u"msg_err_hash", u"Nicht gestartet: Die SHA-256-Prüfsumme stimmt nicht. Erwartet: %expected%, gefunden: %found%"},
     {u"msg_err_signer", u"Nicht gestartet: Die Signatur stimmt nicht. Erwartet: %expected%, gefunden: %found%"},
+    {u"msg_err_timeout", u"Abgebrochen: nach %seconds% Sekunden nicht beendet (Zeitlimit)"},
+    {u"msg_wait_busy", u"Eine andere Installation läuft. Neuer Versuch in %seconds% Sekunden (%try% von %tries%)"},
+    {u"msg_err_restart_pending", u"Nichts wurde gestartet: Ein Neustart des Computers steht aus (%marks%)."},
 };
 
 // The one initial caption that is not the default of its message.
 constexpr char16_t kChkAllInitialCaption[] = u"Alles";
 
 }  // namespace
+
+std::u16string FillIn(const std::u16string& text, std::initializer_list<Filling> fillings) {
+  std::u16string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const Filling* hit = nullptr;
+    for (const Filling& filling : fillings) {
+      if (std::u16string_view(text).substr(at).starts_with(filling.Placeholder)) {
+        hit = &filling;
+        break;
+      }
+    }
+    if (hit) {
+      out += hit->Value;
+      at += std::char_traits<char16_t>::length(hit->Placeholder);
+    } else {
+      out += text[at++];
+    }
+  }
+  return out;
+}
 
 void TMessageTable::SetDefaults() {
   for (int i = 0; i < kMessageCount; ++i) texts_[static_cast<std::size_t>(i)] = kEntries[i].Default;

@@ -1,9 +1,10 @@
-// The installer's nine user texts, German by default; a translation file may replace them. Their
+// The installer's twelve user texts, German by default; a translation file may replace them. Their
 // defaults are written here and nowhere else, and so are the captions that the main window's
 // controls carry until start-up gives them these texts.
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <string>
 
 enum class MessageKey : int {
@@ -16,12 +17,28 @@ enum class MessageKey : int {
   ErrNoElements,  // "msg_err_noelements": text of the "nothing to install" box
   ErrHash,        // "msg_err_hash": result of an item whose installer's SHA-256 does not match
   ErrSigner,      // "msg_err_signer": result of an item whose installer's signature does not match
+  ErrTimeout,     // "msg_err_timeout": result of an item ended at its time limit
+  WaitBusy,       // "msg_wait_busy": shown while the run waits to start an item again (1618)
+  ErrRestartPending,  // "msg_err_restart_pending": the log's line when a pending restart stops the run
 };
-inline constexpr int kMessageCount = 9;
-// In the texts of ErrHash and ErrSigner, these stand for what the package names and what the
-// installer file showed.
+inline constexpr int kMessageCount = 12;
+// Placeholders in the texts, replaced by FillIn: in ErrHash and ErrSigner what the package names
+// and what the installer file showed; in ErrTimeout and WaitBusy seconds; in WaitBusy the coming
+// try and the number of tries; in ErrRestartPending the marks found.
 inline constexpr char16_t kExpectedPlaceholder[] = u"%expected%";
 inline constexpr char16_t kFoundPlaceholder[] = u"%found%";
+inline constexpr char16_t kSecondsPlaceholder[] = u"%seconds%";
+inline constexpr char16_t kTryPlaceholder[] = u"%try%";
+inline constexpr char16_t kTriesPlaceholder[] = u"%tries%";
+inline constexpr char16_t kMarksPlaceholder[] = u"%marks%";
+
+// text with every placeholder of fillings replaced by its value, in one pass from left to right:
+// a value put in is never searched for placeholders itself.
+struct Filling {
+  const char16_t* Placeholder;
+  std::u16string Value;
+};
+std::u16string FillIn(const std::u16string& text, std::initializer_list<Filling> fillings);
 
 // The main window's controls whose captions start-up replaces with message texts.
 enum class CaptionedControl : int {

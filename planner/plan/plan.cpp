@@ -109,14 +109,31 @@ private:
 class PlanSystem : public RunSystem {
 public:
   explicit PlanSystem(Plan& plan) : plan_(plan) {}
-  std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& parameters, std::uint16_t) override {
+  CommandEnd RunAndWait(const std::u16string& command, const std::u16string& parameters, std::uint16_t,
+                        std::uint32_t) override {
     if (command == kShutdownProgram) plan_.Restart = true;
     else plan_.Commands.push_back(command + u" " + parameters);
-    return 0;
+    return {};
   }
+  void Wait(std::uint32_t) override {}
   bool SaveLog(const std::u16string&, const std::u16string&) override { return true; }
   void ProcessMessages() override {}
   void Terminate() override {}
+
+private:
+  Plan& plan_;
+};
+
+// Takes from the run's record what a plan shows of it: the pending restart and its rule.
+class PlanRecorder : public RunRecorder {
+public:
+  explicit PlanRecorder(Plan& plan) : plan_(plan) {}
+  std::u16string RunEnded(const RunRecord& record) override {
+    plan_.PendingRestartMarks = record.PendingRestartMarks;
+    plan_.StoppedForPendingRestart = record.StoppedForPendingRestart;
+    return {};
+  }
+  void RestartNotStarted() override {}
 
 private:
   Plan& plan_;
@@ -127,7 +144,8 @@ std::vector<PlanRow> Rows(const ListModel& view) {
   for (int i = 0; i < view.Count(); ++i) {
     const ListRow& row = view.Row(i);
     rows.push_back({row.Checked, view.HeaderOf(row.Group), row.Caption, row.Name(), row.Id(), row.Path(),
-                    row.Param(), row.Desc(), row.Prereq(), row.Integrity});
+                    row.Param(), row.Desc(), row.Prereq(), row.Integrity,
+                    row.TimeoutSeconds.value_or(RunOptions.Policy.DefaultTimeoutSeconds)});
   }
   return rows;
 }
@@ -218,7 +236,8 @@ Plan PlanOn(Platform& machine, const std::u16string& name, const std::u16string&
     RunTexts texts;
     texts.Finished = MessageTable().Text(MessageKey::Fin);
     texts.FailedPrefix = MessageTable().Text(MessageKey::ErrFailed);
-    RunInstallation(window, log, system, texts);
+    PlanRecorder recorder(plan);
+    RunInstallation(window, log, system, texts, RunOptions.Policy, &recorder);
   }
   return plan;
 }

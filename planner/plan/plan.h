@@ -22,6 +22,9 @@ struct PlanRow {
   // What the package says the command's installer must be, as the loader read it; a detail row's
   // only (a main row stands for the whole package).
   InstallerIntegrity Integrity;
+  // The time limit the run gives the command, in seconds: its own "timeout", else the settings'
+  // default; 0: none. A detail row's only.
+  std::uint32_t TimeoutSeconds = 0;
 };
 
 struct Plan {
@@ -41,6 +44,10 @@ struct Plan {
   bool CountdownRunning = false;  // false: paused, or disabled by the settings
   std::vector<std::u16string> Commands;  // the command lines of the run, in order
   bool Restart = false;                  // the run ends with a restart
+  // The marks of a pending restart on the machine, and whether the settings' pendingrestart="stop"
+  // makes the run start nothing because of them (Korvel then ends with 350 under /exitcode).
+  std::vector<std::u16string> PendingRestartMarks;
+  bool StoppedForPendingRestart = false;
   NotOfferedList LeftOut;  // what the loader left out, as the loader tells it
 };
 

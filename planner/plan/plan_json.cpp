@@ -37,6 +37,7 @@ void Rows(std::string& out, const char* name, const std::vector<PlanRow>& rows, 
     Optional(out, "sha256", row.Integrity.Sha256);
     Optional(out, "signer", row.Integrity.Signer);
     Optional(out, "thumbprint", row.Integrity.Thumbprint);
+    Number(out, "timeout", row.TimeoutSeconds);
   });
 }
 
@@ -66,6 +67,8 @@ void AddPlan(std::string& out, const Plan& plan) {
   out += ",\n    ";
   Texts(out, "run", plan.Commands);
   Flag(out, "restart", plan.Restart);
+  Texts(out, "pendingRestart", plan.PendingRestartMarks);
+  Flag(out, "stoppedForPendingRestart", plan.StoppedForPendingRestart);
   out += ",\n    ";
   WriteNotOffered(out, plan.LeftOut.Items, "\n      ");
   out += '}';

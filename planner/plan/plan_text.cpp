@@ -24,6 +24,7 @@ void AddView(std::u16string& out, const std::u16string& title, const std::vector
     if (details) {
       out += u": " + row.Path + (row.Param.empty() ? u"" : u" " + row.Param);
       if (row.Integrity.Demanded()) out += u"  " + IntegrityText(row.Integrity);
+      if (row.TimeoutSeconds > 0) out += u"  (ended after " + DecimalText(row.TimeoutSeconds) + u" s)";
     }
     else out += u"  (" + row.Caption + (row.Prereq.empty() ? u"" : u", needs " + row.Prereq) + u")";
     out += u"\n";
@@ -58,8 +59,14 @@ std::u16string PlanText(const Plan& plan) {
     AddView(out, u"Detailliert (one row per command)", plan.DetailRows, true);
     out += u"\nCountdown: " + DecimalText(plan.CountdownSeconds) + u" s, " +
            (plan.CountdownRunning ? u"running" : u"paused or off") + u"\n";
+    if (!plan.PendingRestartMarks.empty()) {
+      out += u"Pending restart:";
+      for (const std::u16string& mark : plan.PendingRestartMarks) out += u" " + mark;
+      out += plan.StoppedForPendingRestart ? u" (the settings say stop: Korvel starts nothing, exit code 350)\n"
+                                           : u" (reported only)\n";
+    }
     out += u"Run, in this order (each as if it succeeded):\n";
-    if (plan.Commands.empty()) out += u"  (nothing checked)\n";
+    if (plan.Commands.empty()) out += plan.StoppedForPendingRestart ? u"  (nothing: a restart is pending)\n" : u"  (nothing checked)\n";
     for (std::size_t i = 0; i < plan.Commands.size(); ++i)
       out += u"  " + DecimalText(i + 1) + u". " + plan.Commands[i] + u"\n";
     if (plan.Restart) out += u"  then the machine restarts\n";

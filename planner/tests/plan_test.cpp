@@ -200,10 +200,33 @@ TEST_F(PlanTest, ShowsWhatEachCommandsInstallerMustBe) {
   const std::size_t details = json.find("\"detailRows\"");
   ASSERT_NE(details, std::string::npos) << json;
   EXPECT_EQ(json.find("\"sha256\""), json.find("\"sha256\"", details)) << "a main row names no installer:\n" << json;
-  for (const char* expected : {"\"sha256\": \"0123abcDEF\", \"signer\": \"Contoso, Ltd.\", \"thumbprint\": null}",
-                               "\"sha256\": null, \"signer\": \"Contoso\", \"thumbprint\": \"\"}",
-                               "\"sha256\": null, \"signer\": null, \"thumbprint\": null}"})
+  for (const char* expected : {"\"sha256\": \"0123abcDEF\", \"signer\": \"Contoso, Ltd.\", \"thumbprint\": null,",
+                               "\"sha256\": null, \"signer\": \"Contoso\", \"thumbprint\": \"\",",
+                               "\"sha256\": null, \"signer\": null, \"thumbprint\": null,"})
     EXPECT_NE(json.find(expected, details), std::string::npos) << expected << "\nin:\n" << json;
+}
+
+TEST_F(PlanTest, ShowsEachCommandsTimeLimitItsOwnOrTheSettingsDefault) {
+  tree.Package("a", R"(<package id="a" name="A"><install>
+  <cmd name="own" path="a.exe" timeout="60"/><cmd name="none" path="a.exe" timeout="0"/>
+  <cmd name="default" path="a.exe"/><cmd name="malformed" path="a.exe" timeout="1m"/></install></package>)");
+  tree.Write("a/a.exe", "MZ");
+  for (const bool withDefault : {false, true}) {
+    tree.Write("Korvel.XML", withDefault ? R"(<settings><run timeout="900"/></settings>)" : "<settings/>");
+    const Plan plan = MakePlan(request);
+    std::vector<std::uint32_t> limits;
+    for (const PlanRow& row : plan.DetailRows) limits.push_back(row.TimeoutSeconds);
+    const std::uint32_t fallback = withDefault ? 900 : 0;
+    EXPECT_EQ(limits, (std::vector<std::uint32_t>{60, 0, fallback, fallback}));
+    const std::string text = ToUtf8(PlanText(plan));
+    EXPECT_NE(text.find("    [x] own: C:\\Korvel\\a\\a.exe  (ended after 60 s)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("    [x] none: C:\\Korvel\\a\\a.exe\n"), std::string::npos) << text;
+    EXPECT_NE(PlanJson(u"tree", {plan}, {}).find("\"name\": \"default\", \"id\": \"a\", \"path\": \"C:\\\\Korvel\\\\a\\\\a.exe\", "
+                                                 "\"param\": \"\", \"desc\": \"\", \"prereq\": \"\", \"sha256\": null, "
+                                                 "\"signer\": null, \"thumbprint\": null, \"timeout\": " +
+                                                 std::to_string(fallback) + "}"),
+              std::string::npos);
+  }
 }
 
 // Korvel offers only commands that name something to check when /requireintegrity or the

@@ -341,6 +341,7 @@ public:
   explicit FakeProcess(std::uint32_t exitCode) : exitCode_(exitCode) {}
   std::uintptr_t Handle() override { return 0; }
   std::uint32_t ExitCode() override { return exitCode_; }
+  bool Resume() override { return true; }
 
 private:
   std::uint32_t exitCode_;

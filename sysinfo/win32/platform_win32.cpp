@@ -86,6 +86,7 @@ public:
     GetExitCodeProcess(process_.get(), &exitCode);
     return exitCode;
   }
+  bool Resume() override { return ResumeThread(thread_.get()) != static_cast<DWORD>(-1); }
 
 private:
   // Declared in this order, the thread handle is closed before the process handle.

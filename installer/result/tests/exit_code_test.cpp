@@ -37,18 +37,25 @@ TEST(ExitCode, SummarisesTheRunInTheWindowsInstallerCodes) {
       {"closed during the run after a failure", RunEnding::Ran, {5u}, kClosedBeforeItsTurn, false, 1603},
       {"closed before the run", RunEnding::ClosedBeforeRun, {}, kClosedBeforeTheRun, false, 1602},
       {"the start-up failed", RunEnding::StartUpFailed, {}, nullptr, false, 1603},
+      {"still busy after the last try", RunEnding::Ran, {0u, 1618u, 3010u}, nullptr, true, 1618},
+      {"busy and closed during the run", RunEnding::Ran, {1618u}, kClosedBeforeItsTurn, false, 1618},
+      {"busy beside another failure", RunEnding::Ran, {1618u, 1603u}, nullptr, false, 1603},
+      {"busy beside a refused installer", RunEnding::Ran, {1618u, raised}, nullptr, false, 1603},
+      {"ended at its time limit", RunEnding::Ran, {1460u, 0u}, nullptr, false, 1603},
+      {"a pending restart stopped the run", RunEnding::Ran, {}, kRestartPending, false, 350},
   };
   for (const auto& row : rows) {
     RunRecord record;
     for (const auto& code : row.exitCodes) record.Steps.push_back(Step(code));
     if (row.skipped) record.Skipped.push_back({u"id", u"", u"name", row.skipped});
+    record.StoppedForPendingRestart = row.skipped == kRestartPending;
     EXPECT_EQ(ExitCodeOf(row.ending, record, row.restart), row.expected) << row.what;
   }
 }
 
 // Without /exitcode Korvel ends with 0, or 1 after an error, whatever the outcome.
 TEST(ExitCode, OnlyTheSwitchMakesTheOutcomeThePrograms) {
-  for (const std::uint32_t outcome : {0u, 1602u, 1603u, 1641u, 3010u}) {
+  for (const std::uint32_t outcome : {0u, 350u, 1602u, 1603u, 1618u, 1641u, 3010u}) {
     EXPECT_EQ(ExitCodeAfterRun(true, outcome), static_cast<int>(outcome));
     EXPECT_EQ(ExitCodeAfterRun(false, outcome), 0) << outcome;
   }

@@ -47,6 +47,7 @@ TEST(ResultJson, WritesEveryFieldWithItsEscapesAndNulls) {
   raised.ResultText = u"EListError error raised";
   facts.Record.Steps = {ran, raised};
   facts.Record.Skipped = {{u"off", u"Tools", u"Off", u"not checked"}};
+  facts.Record.PendingRestartMarks = {u"RebootPending"};
   facts.NotOfferedItems = {{u"C:\\K\\a\\package.xml", 0, u"", u"", u"package check: os"},
                            {u"C:\\K\\b\\package.xml", 2, u"B", u"c:\\k\\b\\setup.exe", u"arch x64 does not match x86"}};
 
@@ -54,7 +55,7 @@ TEST(ResultJson, WritesEveryFieldWithItsEscapesAndNulls) {
             "{\"schema\": \"korvel-result/1\", \"korvelVersion\": \"1.0.0\", \"computer\": \"PC-042\",\n"
             "  \"windows\": {\"version\": \"6.1.7601.0\", \"architecture\": \"x64\", \"language\": 1031},\n"
             "  \"started\": \"2026-12-13T07:58:02.125Z\", \"ended\": \"2026-12-13T07:58:03.125Z\",\n"
-            "  \"outcome\": \"run\", \"exitCode\": 1603, \"restart\": false,\n"
+            "  \"outcome\": \"run\", \"exitCode\": 1603, \"restart\": false, \"pendingRestart\": [\"RebootPending\"],\n"
             "  \"ran\": [\n"
             "    {\"id\": \"zip\", \"group\": null, \"name\": \"Zip \\\"7\\\"\", "
             "\"commandLine\": \"msiexec.exe /i \\\"C:\\\\P Q\\\\zip.msi\\\" /qn\", \"exitCode\": 1603, "
@@ -113,6 +114,36 @@ TEST(ResultJson, TheInstallerCheckShowsWhatWasExpectedAndFoundAndWhyItWasRefused
                                  ", \"result\": \"\", \"started\": \"1601-01-01T00:00:00.000Z\", \"durationMs\": 0" + row.tail + "],";
     EXPECT_NE(json.find(expected), std::string::npos) << json;
   }
+}
+
+TEST(ResultJson, ATimeLimitAndTheTriesOfABusyInstallerAreRecordedWithTheRow) {
+  ResultFacts facts;
+  RunStep limited;
+  limited.ExitCode = kTimedOutExitCode;
+  limited.TimedOutAfter = 90;
+  RunStep retried;
+  retried.ExitCode = 0;
+  retried.Tries = {{1618, 134416222821250000ULL, 20}, {0, 134416222821250000ULL + 3000000000ULL, 1500}};
+  facts.Record.Steps = {limited, retried};
+  const std::string json = ResultJson(facts);
+  EXPECT_NE(json.find("\"exitCode\": 1460, \"result\": \"\", \"started\": \"1601-01-01T00:00:00.000Z\", \"durationMs\": 0, "
+                      "\"timedOut\": true, \"reason\": \"ended after 90 seconds: its time limit passed\"},"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"durationMs\": 0, \"tries\": [ {\"exitCode\": 1618, \"started\": \"2026-12-13T07:58:02.125Z\", "
+                      "\"durationMs\": 20}, {\"exitCode\": 0, \"started\": \"2026-12-13T08:03:02.125Z\", \"durationMs\": 1500}]}]"),
+            std::string::npos)
+      << json;
+  EXPECT_EQ(json.find("\"tries\"", json.find("\"ran\"")), json.rfind("\"tries\"")) << "only the row tried twice lists its tries";
+}
+
+TEST(ResultJson, ARunStoppedByAPendingRestartSaysSo) {
+  ResultFacts facts;
+  facts.Record.StoppedForPendingRestart = true;
+  facts.Record.PendingRestartMarks = {u"PendingFileRenameOperations", u"RebootRequired"};
+  const std::string json = ResultJson(facts);
+  EXPECT_NE(json.find("\"outcome\": \"pending-restart\""), std::string::npos) << json;
+  EXPECT_NE(json.find("\"pendingRestart\": [\"PendingFileRenameOperations\", \"RebootRequired\"]"), std::string::npos) << json;
 }
 
 TEST(ResultJson, OutcomesAndEmptyListsWithoutARun) {

@@ -104,3 +104,20 @@ TEST(Switches, RequireIntegrityIsFoundLikeTheOthers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Counts, AreDecimalDigitsOnlyAndFitIn32Bits) {
+  const struct {
+    std::u16string text;
+    std::optional<std::uint32_t> expected;
+  } rows[] = {
+      {u"0", 0u},          {u"300", 300u},       {u"007", 7u},           {u"4294967295", 4294967295u},
+      {u"4294967296", {}}, {u"99999999999", {}}, {u"", {}},              {u" 5", {}},
+      {u"5 ", {}},         {u"-1", {}},          {u"+1", {}},            {u"0x10", {}},
+      {u"$10", {}},        {u"1.5", {}},         {u"\u0665", {}},  // an Arabic-Indic five is no digit here
+  };
+  for (const auto& row : rows) EXPECT_EQ(ParseCount(row.text), row.expected) << '"' << ToUtf8(row.text) << '"';
+}
+
+}  // namespace

@@ -180,6 +180,20 @@ TEST_F(PackageLoaderTest, CarriesTheIntegrityAttributesAsWrittenIntoTheDetailRow
   EXPECT_FALSE(detail.Row(2).Integrity.Sha256);
 }
 
+TEST_F(PackageLoaderTest, ACommandsTimeLimitIsACountOfSecondsOrNone) {
+  machine.AddFile(u"C:\\Setup\\p\\s.exe", "x");
+  AddText(u"C:\\Setup\\p\\package.xml",
+          "<package name=\"P\"><install>"
+          "<cmd name=\"None\" path=\"s.exe\"/><cmd name=\"Hour\" path=\"s.exe\" TIMEOUT=\"3600\"/>"
+          "<cmd name=\"Zero\" path=\"s.exe\" timeout=\"0\"/><cmd name=\"Bad\" path=\"s.exe\" timeout=\"1h\"/>"
+          "</install></package>");
+  LoadPackageFile(u"C:\\Setup\\p\\package.xml", lists);
+  std::vector<std::optional<std::uint32_t>> limits;
+  for (int i = 0; i < lists.InstallListDetail.Count(); ++i) limits.push_back(lists.InstallListDetail.Row(i).TimeoutSeconds);
+  EXPECT_EQ(limits, (std::vector<std::optional<std::uint32_t>>{std::nullopt, 3600u, 0u, std::nullopt}))
+      << "a limit that is no count leaves the settings' default";
+}
+
 TEST_F(PackageLoaderTest, UnderRequiredIntegrityCommandsThatNameNothingAreNotOffered) {
   machine.AddFile(u"C:\\Setup\\p\\s.exe", "x");
   AddText(u"C:\\Setup\\p\\package.xml",

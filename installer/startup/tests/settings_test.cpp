@@ -100,6 +100,34 @@ TEST_F(SettingsTest, RestartsAndRequiresIntegrityOnlyForExactlyOne) {
   }
 }
 
+TEST_F(SettingsTest, TheRunElementSetsTimeLimitsBusyTriesAndThePendingRestartRule) {
+  const struct {
+    std::string element;
+    std::uint32_t timeout, tries, wait;
+    bool stop;
+  } rows[] = {
+      {"", 0, 3, 300, false},
+      {"<run/>", 0, 3, 300, false},
+      {"<run timeout=\"3600\" busytries=\"5\" busywait=\"60\" pendingrestart=\"stop\"/>", 3600, 5, 60, true},
+      {"<RUN PendingRestart=\"STOP\" BusyTries=\"1\"/>", 0, 1, 300, true},
+      {"<run busytries=\"0\"/>", 0, 1, 300, false},
+      {"<run pendingrestart=\"report\"/>", 0, 3, 300, false},
+      {"<run pendingrestart=\"stopp\"/>", 0, 3, 300, false},
+      {"<run timeout=\"-5\" busytries=\"x\" busywait=\"1e3\"/>", 0, 3, 300, false},
+      {"<run timeout=\"10\"/><run busywait=\"20\"/>", 10, 3, 20, false},
+  };
+  for (const auto& row : rows) {
+    RunOptions = TRunOptions{};
+    machine.AddFile(u"C:\\Setup\\Korvel.XML", "<settings>" + row.element + "</settings>");
+    InitLoadScreenModule();
+    EXPECT_EQ(RunOptions.Policy.DefaultTimeoutSeconds, row.timeout) << row.element;
+    EXPECT_EQ(RunOptions.Policy.BusyTries, row.tries) << row.element;
+    EXPECT_EQ(RunOptions.Policy.BusyWaitSeconds, row.wait) << row.element;
+    EXPECT_EQ(RunOptions.Policy.StopWhenRestartPending, row.stop) << row.element;
+    FinalizeLoadScreenModule();
+  }
+}
+
 TEST_F(SettingsTest, ReadsTheSwitchesFromTheCommandLine) {
   machine.SetArguments({u"C:\\Setup\\Korvel.exe", u" /DEBUG ", u"/silent"});
   InitLoadScreenModule();

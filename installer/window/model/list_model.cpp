@@ -19,12 +19,13 @@ bool ListModel::Checked(int index) const {
 }
 
 int ListModel::AddRow(std::u16string caption, int group, std::array<std::u16string, kSubItemCount> subItems,
-                      InstallerIntegrity integrity) {
+                      InstallerIntegrity integrity, std::optional<std::uint32_t> timeoutSeconds) {
   ListRow row;
   row.Caption = std::move(caption);
   row.Group = group;
   row.SubItems = std::move(subItems);
   row.Integrity = std::move(integrity);
+  row.TimeoutSeconds = timeoutSeconds;
   std::size_t at = rows_.size();
   if (sorted_) {
     Platform& platform = Platform::Current();

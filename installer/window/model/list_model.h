@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +30,7 @@ struct ListRow {
   std::array<std::u16string, kSubItemCount> SubItems;
   bool Checked = false;
   InstallerIntegrity Integrity;  // what the row's installer must be; not shown in the view
+  std::optional<std::uint32_t> TimeoutSeconds;  // the command's own time limit; not shown
 
   const std::u16string& Text(SubItem item) const { return SubItems[static_cast<int>(item)]; }
   const std::u16string& Name() const { return Text(SubItem::Name); }
@@ -72,7 +74,7 @@ public:
   // Appends an unchecked row (or inserts it at its sorted place once SortByCaption has been
   // called) and returns its index. Reports RowAdded; a new row is unchecked, so no CheckChanged.
   int AddRow(std::u16string caption, int group, std::array<std::u16string, kSubItemCount> subItems,
-             InstallerIntegrity integrity = {});
+             InstallerIntegrity integrity = {}, std::optional<std::uint32_t> timeoutSeconds = {});
   // Makes room for rows rows in all, so that adding that many moves nothing; no visible change.
   void Reserve(std::size_t rows);
   // Sets the check state. Reports CheckChanged only when the state really changes, to every

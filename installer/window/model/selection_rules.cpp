@@ -71,7 +71,7 @@ int SelectionLists::AddCommandRow(const CommandRow& c) {
   const std::u16string caption = c.Priority + u";" + c.Group + u";" + c.Id;
   const std::u16string& name = c.CommandName.empty() ? c.PackageName : c.CommandName;
   const int detail = InstallListDetail.AddRow(caption, group, {name, c.Id, c.Path, c.Param, c.Desc, c.Prereq, c.Debug},
-                                             c.Integrity);
+                                             c.Integrity, c.TimeoutSeconds);
   InstallListDetail.SetChecked(detail, c.Checked);
   if (GetListItemIDX(&InstallList, c.PackageName) == -1) {
     const bool state = InstallListDetail.Checked(detail);

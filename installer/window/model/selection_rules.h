@@ -52,6 +52,7 @@ struct CommandRow {
   std::u16string Debug = u"0";
   bool Checked = true;  // the package's checked="1"
   InstallerIntegrity Integrity;
+  std::optional<std::uint32_t> TimeoutSeconds;  // the "timeout" attribute; none: not given or no count
 };
 
 class SelectionLists {

@@ -1,10 +1,12 @@
 #include "installer/window/run/install_run.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
 #include "installer/window/run/installer_check.h"
 #include "installer/window/run/log_file.h"
+#include "installer/window/run/pending_restart.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/number_text.h"
 #include "sysinfo/paths.h"
@@ -25,6 +27,41 @@ std::u16string RecordedHeader(RunWindow& window, int group) {
 
 const std::u16string kErrorCaption = u"Fehler";
 
+// Starts a row's command, and again after a wait while it ends with kInstallerBusyExitCode, up to
+// the policy's number of starts; fills the step's exit code, result text, time limit and tries.
+void RunCommand(RunWindow& window, RunSystem& system, const RunTexts& texts, const RunPolicy& policy,
+                const std::u16string& command, const RunRow& row, RunStep& step) {
+  Platform& platform = Platform::Current();
+  const std::uint32_t timeout = row.TimeoutSeconds.value_or(policy.DefaultTimeoutSeconds);
+  const std::uint32_t tries = std::max<std::uint32_t>(policy.BusyTries, 1);
+  CommandEnd end;
+  for (std::uint32_t started = 1;; ++started) {
+    const std::uint64_t startedAt = platform.UtcFileTime();
+    const std::uint32_t startTick = platform.TickCount();
+    end = system.RunAndWait(command, row.Param, kShowNormal, timeout);
+    step.Tries.push_back({end.ExitCode, startedAt, platform.TickCount() - startTick});
+    if (end.TimedOut || end.ExitCode != kInstallerBusyExitCode || started >= tries ||
+        platform.ApplicationTerminating()) {
+      break;
+    }
+    window.ShowWaiting(FillIn(texts.BusyWaiting, {{kSecondsPlaceholder, DecimalText(policy.BusyWaitSeconds)},
+                                                  {kTryPlaceholder, DecimalText(started + 1)},
+                                                  {kTriesPlaceholder, DecimalText(tries)}}));
+    system.Wait(std::min<std::uint32_t>(policy.BusyWaitSeconds, 0xFFFFFFFFu / 1000) * 1000);
+    window.ShowWaiting(u"");
+    if (platform.ApplicationTerminating()) break;
+  }
+  if (step.Tries.size() == 1) step.Tries.clear();
+  step.ExitCode = end.ExitCode;
+  if (end.TimedOut) {
+    step.ExitCode = kTimedOutExitCode;
+    step.TimedOutAfter = timeout;
+    step.ResultText = FillIn(texts.TimedOut, {{kSecondsPlaceholder, DecimalText(timeout)}});
+  } else {
+    step.ResultText = GetResultText(end.ExitCode, texts);
+  }
+}
+
 }  // namespace
 
 std::u16string PadCaption(const std::u16string& caption, const std::function<int(const std::u16string&)>& measure) {
@@ -40,7 +77,7 @@ std::u16string PadCaption(const std::u16string& caption, const std::function<int
 }
 
 void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const RunTexts& texts,
-                     RunRecorder* recorder) {
+                     const RunPolicy& policy, RunRecorder* recorder) {
   Platform& platform = Platform::Current();
   window.DisableControls();
   window.StopCountdown();
@@ -50,6 +87,13 @@ void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const R
   bool inGroup = false;
 
   RunRecord record;
+  record.PendingRestartMarks = PendingRestartMarks();
+  record.StoppedForPendingRestart = policy.StopWhenRestartPending && !record.PendingRestartMarks.empty();
+  if (record.StoppedForPendingRestart) {
+    std::u16string marks;
+    for (const std::u16string& mark : record.PendingRestartMarks) marks += (marks.empty() ? u"" : u", ") + mark;
+    log.AddLogText(FillIn(texts.RestartPending, {{kMarksPlaceholder, marks}}) + u"\r\n");
+  }
   const int count = window.RowCount();
   int checkedRows = 0;
   for (int index = 0; index < count; ++index) {
@@ -65,9 +109,11 @@ void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const R
       const RunRow row = window.Row(index);
       step.Id = row.Id;
       step.Name = row.Name;
-      if (!row.Checked || platform.ApplicationTerminating()) {
-        record.Skipped.push_back({row.Id, RecordedHeader(window, row.Group), row.Name,
-                                  row.Checked ? kClosedBeforeItsTurn : kNotChecked});
+      if (!row.Checked || platform.ApplicationTerminating() || record.StoppedForPendingRestart) {
+        const char16_t* reason = !row.Checked                     ? kNotChecked
+                                 : record.StoppedForPendingRestart ? kRestartPending
+                                                                   : kClosedBeforeItsTurn;
+        record.Skipped.push_back({row.Id, RecordedHeader(window, row.Group), row.Name, reason});
         continue;
       }
 
@@ -101,10 +147,8 @@ void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const R
       if (refused) {
         step.ResultText = RefusalText(*step.Integrity, texts.HashMismatch, texts.SignerMismatch);
       } else {
-        const std::uint32_t exitCode = system.RunAndWait(command, row.Param, kShowNormal);
+        RunCommand(window, system, texts, policy, command, row, step);
         check.Held.reset();
-        step.ExitCode = exitCode;
-        step.ResultText = GetResultText(exitCode, texts);
       }
       step.DurationMs = platform.TickCount() - startTick;
       window.BringToFront();
@@ -118,7 +162,7 @@ void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const R
     window.ShowProgress(++done, checkedRows, failed);
   }
 
-  record.RestartPlanned = window.RebootWhenFinish();
+  record.RestartPlanned = window.RebootWhenFinish() && !record.StoppedForPendingRestart;
   if (recorder) {
     const std::u16string note = recorder->RunEnded(record);
     if (!note.empty()) log.AddLogText((inGroup ? u"\r\n" : u"") + note + u"\r\n");
@@ -131,7 +175,7 @@ void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const R
     throw;
   }
   if (record.RestartPlanned) {
-    const std::uint32_t restart = system.RunAndWait(kShutdownProgram, u"-r -f -t 0", kShowHide);
+    const std::uint32_t restart = system.RunAndWait(kShutdownProgram, u"-r -f -t 0", kShowHide, 0).ExitCode;
     if (restart != 0 && toldOfRestart) recorder->RestartNotStarted();
   }
   system.ProcessMessages();

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "installer/window/model/installer_integrity.h"
@@ -38,6 +39,21 @@ struct RunRow {
   std::u16string Debug;  // "1": show the command line before it runs
   std::u16string Id;     // the package's id
   InstallerIntegrity Integrity;  // checked on the held installer file before it starts
+  // The command's own time limit in seconds (its "timeout"; 0: none); none: the policy's default.
+  std::optional<std::uint32_t> TimeoutSeconds;
+};
+
+// How the run treats what a machine that nobody watches brings: an installer that never ends, a
+// busy Windows Installer, a pending restart. The defaults are those of a settings file without
+// a "run" element.
+struct RunPolicy {
+  std::uint32_t DefaultTimeoutSeconds = 0;  // for rows without a limit of their own; 0: none
+  // Starts in all of a command that ends with kInstallerBusyExitCode (1618), the last one's
+  // result counting; 1: one start only. Between two starts the run waits BusyWaitSeconds.
+  std::uint32_t BusyTries = 3;
+  std::uint32_t BusyWaitSeconds = 300;
+  // Nothing is started when Windows has a restart pending (pending_restart.h).
+  bool StopWhenRestartPending = false;
 };
 
 // The main window as the run sees it.
@@ -65,6 +81,9 @@ public:
   // done of total checked rows have run; failed: one of them failed. Shown where the system
   // shows a program's progress (the taskbar button); nothing by default.
   virtual void ShowProgress(int /*done*/, int /*total*/, bool /*failed*/) {}
+  // What the run waits for while no command runs (msg_wait_busy, filled in); empty when the wait
+  // is over. Shown in the window's caption; nothing by default.
+  virtual void ShowWaiting(const std::u16string& /*text*/) {}
 };
 
 // The rich-text log pane.
@@ -77,15 +96,26 @@ public:
   virtual std::u16string PlainText() = 0;
 };
 
+// How a started command ended: its exit code, or kTimedOutExitCode when it was ended at its time
+// limit (TimedOut).
+struct CommandEnd {
+  std::uint32_t ExitCode = 0;
+  bool TimedOut = false;
+};
+
 // What the run asks of the application object: starting programs while the window stays
 // responsive, the log file writer, the message steps and the end.
 class RunSystem {
 public:
   virtual ~RunSystem() = default;
   // Starts command + " " + parameters and waits for it; on Windows StartAndWait
-  // (installer/window/win32/run_and_wait_win32.h).
-  virtual std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& parameters,
-                                   std::uint16_t showWindow) = 0;
+  // (installer/window/win32/run_and_wait_win32.h). With a time limit (seconds, 0: none) the
+  // command and every process it started are ended when it passes.
+  virtual CommandEnd RunAndWait(const std::u16string& command, const std::u16string& parameters,
+                                std::uint16_t showWindow, std::uint32_t timeoutSeconds) = 0;
+  // Lets milliseconds pass while the window stays responsive; returns early once the application
+  // is ending.
+  virtual void Wait(std::uint32_t milliseconds) = 0;
   // Writes the log file (WriteLogFile in log_file.h); may raise its file-creation error.
   virtual bool SaveLog(const std::u16string& fileName, const std::u16string& text) = 0;
   virtual void ProcessMessages() = 0;
@@ -107,5 +137,13 @@ inline constexpr std::uint16_t kShowNormal = 1;      // SW_SHOWNORMAL
 // package names what its installer must be is started only when CheckInstaller (installer_check.h)
 // lets it, with the file held open until the command has ended; a refused row is not started,
 // its result is RefusalText, and it counts as failed.
+//
+// Before its first row the run reads the marks of a pending restart into the record; with
+// policy.StopWhenRestartPending and a mark found it starts nothing (not even the restart): the
+// log says why (msg_err_restart_pending), every listed row is recorded as not run, and the run
+// saves its log and ends as usual. A row's command that ends with 1618 is started again after
+// policy.BusyWaitSeconds, up to policy.BusyTries starts in all (the window shows msg_wait_busy
+// meanwhile); one that passes its time limit is ended with what it started, and its row fails
+// with msg_err_timeout and kTimedOutExitCode.
 void RunInstallation(RunWindow& window, LogPane& log, RunSystem& system, const RunTexts& texts,
-                     RunRecorder* recorder = nullptr);
+                     const RunPolicy& policy = {}, RunRecorder* recorder = nullptr);

@@ -23,13 +23,6 @@ bool SameSigner(const std::u16string& written, const std::u16string& found) {
   return !found.empty() && platform.LowerCase(written) == platform.LowerCase(found);
 }
 
-void Replace(std::u16string& text, std::u16string_view placeholder, const std::u16string& value) {
-  for (std::size_t at = text.find(placeholder); at != std::u16string::npos;
-       at = text.find(placeholder, at + value.size())) {
-    text.replace(at, placeholder.size(), value);
-  }
-}
-
 std::u16string OrDash(const std::optional<std::u16string>& text) {
   return text && !text->empty() ? *text : std::u16string(u"-");
 }
@@ -99,7 +92,5 @@ std::u16string RefusalText(const IntegrityRecord& record, const std::u16string& 
     expected = OrDash(record.ExpectedSigner);
     found = record.ReadError;
   }
-  Replace(text, kExpectedPlaceholder, expected);
-  Replace(text, kFoundPlaceholder, found);
-  return text;
+  return FillIn(text, {{kExpectedPlaceholder, expected}, {kFoundPlaceholder, found}});
 }

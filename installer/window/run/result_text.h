@@ -13,6 +13,9 @@ struct RunTexts {
   std::u16string FailedPrefix = TMessageTable::DefaultText(MessageKey::ErrFailed);
   std::u16string HashMismatch = TMessageTable::DefaultText(MessageKey::ErrHash);
   std::u16string SignerMismatch = TMessageTable::DefaultText(MessageKey::ErrSigner);
+  std::u16string TimedOut = TMessageTable::DefaultText(MessageKey::ErrTimeout);
+  std::u16string BusyWaiting = TMessageTable::DefaultText(MessageKey::WaitBusy);
+  std::u16string RestartPending = TMessageTable::DefaultText(MessageKey::ErrRestartPending);
 };
 
 // Status text of one command's exit code: the success text for 0 and 18, the success text and

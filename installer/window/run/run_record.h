@@ -26,6 +26,14 @@ inline constexpr char16_t kSha256Refused[] = u"the installer's SHA-256 does not 
 inline constexpr char16_t kSignerRefused[] = u"the installer's signature does not match its signer or thumbprint";
 inline constexpr char16_t kUnreadableRefused[] = u"the installer cannot be opened or read to be checked";
 
+// One start of a row's command, when the run started it more than once (a busy Windows
+// Installer, RunPolicy::BusyTries).
+struct RunTry {
+  std::uint32_t ExitCode = 0;
+  std::uint64_t StartedAt = 0;  // UTC file time
+  std::uint32_t DurationMs = 0;
+};
+
 // One row that the run took up.
 struct RunStep {
   std::u16string Id;           // the package's id
@@ -36,6 +44,10 @@ struct RunStep {
   // when its installer was refused (Integrity says why).
   std::optional<std::uint32_t> ExitCode;
   std::optional<IntegrityRecord> Integrity;  // none when the package named nothing to check
+  // Set when the command was ended at its time limit (its exit code is then kTimedOutExitCode):
+  // the limit in seconds.
+  std::optional<std::uint32_t> TimedOutAfter;
+  std::vector<RunTry> Tries;  // every start, in order, when there was more than one
   std::u16string ResultText;   // the text the log shows for it, or the error's message
   std::uint64_t StartedAt = 0;  // UTC file time
   std::uint32_t DurationMs = 0;
@@ -52,11 +64,22 @@ struct SkippedRow {
 inline constexpr char16_t kNotChecked[] = u"not checked";
 inline constexpr char16_t kClosedBeforeItsTurn[] = u"the window was closed before its turn";
 inline constexpr char16_t kClosedBeforeTheRun[] = u"the window was closed before the run";
+inline constexpr char16_t kRestartPending[] = u"a restart is pending, and the settings say not to run then";
+
+// The exit code of a command ended at its time limit: ERROR_TIMEOUT.
+inline constexpr std::uint32_t kTimedOutExitCode = 1460;
+// The exit code with which the Windows Installer says another installation is in progress:
+// ERROR_INSTALL_ALREADY_RUNNING. The run starts such a command again (RunPolicy::BusyTries).
+inline constexpr std::uint32_t kInstallerBusyExitCode = 1618;
 
 struct RunRecord {
   std::vector<RunStep> Steps;       // in the order they ran
   std::vector<SkippedRow> Skipped;  // in list order
   bool RestartPlanned = false;      // the run starts the restart once its log is saved
+  // The marks of a restart Windows has pending, found before the run (pending_restart.h).
+  std::vector<std::u16string> PendingRestartMarks;
+  // The run started nothing because a restart is pending and the policy says to stop then.
+  bool StoppedForPendingRestart = false;
 };
 
 // True for the exit codes the run counts as success: 0, 18 and 3010.

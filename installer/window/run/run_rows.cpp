@@ -4,7 +4,7 @@
 #include "sysinfo/number_text.h"
 
 RunRow RunRowOf(const ListRow& row) {
-  return RunRow{row.Checked, row.Group, row.Name(), row.Path(), row.Param(), row.Debug(), row.Id(), row.Integrity};
+  return RunRow{row.Checked, row.Group, row.Name(), row.Path(), row.Param(), row.Debug(), row.Id(), row.Integrity, row.TimeoutSeconds};
 }
 
 std::u16string RunGroupHeader(const ListModel& detail, int group) {

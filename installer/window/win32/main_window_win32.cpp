@@ -289,6 +289,9 @@ void TfrmGUI::btnInstallClick() {
   texts.FailedPrefix = Message(MessageKey::ErrFailed);
   texts.HashMismatch = Message(MessageKey::ErrHash);
   texts.SignerMismatch = Message(MessageKey::ErrSigner);
+  texts.TimedOut = Message(MessageKey::ErrTimeout);
+  texts.BusyWaiting = Message(MessageKey::WaitBusy);
+  texts.RestartPending = Message(MessageKey::ErrRestartPending);
   MainWindowParts parts;
   parts.Window = window_;
   parts.LeftPanel = LeftPanel;
@@ -299,7 +302,7 @@ void TfrmGUI::btnInstallClick() {
   parts.RebootWhenFinish = env_.RebootWhenFinish;
   parts.Taskbar = &taskbar_;
   MainWindowRun run(parts);
-  RunInstallation(run, *this, *env_.System, texts, env_.Recorder);
+  RunInstallation(run, *this, *env_.System, texts, env_.Policy, env_.Recorder);
 }
 
 void TfrmGUI::btnPauseClick() {

@@ -45,6 +45,7 @@ struct GuiEnvironment {
   // Who reads the run's record (the result file and the exit code); none: no one.
   RunRecorder* Recorder = nullptr;
   bool RebootWhenFinish = false;
+  RunPolicy Policy;  // time limits, a busy Windows Installer, a pending restart
   // Asks the application to end (closing the window does too). Default: WM_QUIT for the loop.
   std::function<void()> Terminate;
 };

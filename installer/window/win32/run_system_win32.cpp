@@ -8,10 +8,12 @@
 
 void TerminateApplication() { PostQuitMessage(0); }
 
-std::uint32_t Win32RunSystem::RunAndWait(const std::u16string& command, const std::u16string& parameters,
-                                         std::uint16_t showWindow) {
-  return StartAndWait(command, parameters, showWindow);
+CommandEnd Win32RunSystem::RunAndWait(const std::u16string& command, const std::u16string& parameters,
+                                      std::uint16_t showWindow, std::uint32_t timeoutSeconds) {
+  return StartAndWait(command, parameters, showWindow, timeoutSeconds);
 }
+
+void Win32RunSystem::Wait(std::uint32_t milliseconds) { WaitHandlingMessages(milliseconds); }
 
 bool Win32RunSystem::SaveLog(const std::u16string& fileName, const std::u16string& text) {
   return WriteLogFile(fileName, text);

@@ -12,8 +12,9 @@ void TerminateApplication();
 
 class Win32RunSystem : public RunSystem {
 public:
-  std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& parameters,
-                           std::uint16_t showWindow) override;
+  CommandEnd RunAndWait(const std::u16string& command, const std::u16string& parameters, std::uint16_t showWindow,
+                        std::uint32_t timeoutSeconds) override;
+  void Wait(std::uint32_t milliseconds) override;
   bool SaveLog(const std::u16string& fileName, const std::u16string& text) override;
   void ProcessMessages() override;
   void Terminate() override { TerminateApplication(); }

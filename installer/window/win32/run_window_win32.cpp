@@ -36,6 +36,16 @@ void MainWindowRun::ShowProgress(int done, int total, bool failed) {
   taskbar->Show(done, total, failed);
 }
 
+void MainWindowRun::ShowWaiting(const std::u16string& text) {
+  if (caption_.empty()) {
+    std::wstring caption(static_cast<std::size_t>(GetWindowTextLengthW(parts_.Window)) + 1, L'\0');
+    caption.resize(static_cast<std::size_t>(GetWindowTextW(parts_.Window, caption.data(), static_cast<int>(caption.size()))));
+    caption_ = U(caption.c_str(), caption.size());
+  }
+  const std::u16string shown = text.empty() ? caption_ : caption_ + u" - " + text;
+  SetWindowTextW(parts_.Window, W(WindowText(shown)));
+}
+
 // Measured as the log pane will show it.
 int MainWindowRun::MeasureText(const std::u16string& text) {
   const std::u16string shown = WindowText(text);

@@ -1,7 +1,7 @@
 // The main window as the installation run sees it (RunWindow, installer/window/run/install_run.h):
 // the rows of the detail list, the left panel that the run disables, the countdown it stops, the
-// message boxes it shows over the window, text measured in the window's font, and the progress on
-// the taskbar button. Made of the window's parts for one run by TfrmGUI::btnInstallClick.
+// message boxes it shows over the window, text measured in the window's font, the progress on
+// the taskbar button, and what it waits for in the caption. Made of the window's parts for one run by TfrmGUI::btnInstallClick.
 #pragma once
 
 #include <windows.h>
@@ -42,7 +42,10 @@ public:
   int MeasureText(const std::u16string& text) override;
   bool RebootWhenFinish() override { return parts_.RebootWhenFinish; }
   void ShowProgress(int done, int total, bool failed) override;
+  // Behind the window's caption, " - " and the text; the caption alone again for an empty text.
+  void ShowWaiting(const std::u16string& text) override;
 
 private:
   MainWindowParts parts_;
+  std::u16string caption_;  // the window's caption before the first wait
 };

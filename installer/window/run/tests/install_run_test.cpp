@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
 #include "installer/window/run/install_run.h"
+#include "installer/window/run/pending_restart.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/fake/fake_platform.h"
 #include "tests/support/known_digests.h"
@@ -33,6 +35,10 @@ public:
   std::vector<RunRow> Rows;
   std::vector<std::u16string> Groups;
   std::map<std::u16string, std::uint32_t> ExitCodes;  // by command
+  // By command: the exit codes of its first starts, one per start, before ExitCodes counts.
+  std::map<std::u16string, std::vector<std::uint32_t>> ExitCodeQueues;
+  std::set<std::u16string> TimesOut;  // commands that pass their time limit
+  std::vector<std::uint32_t> Timeouts;  // the limit each start was given
   bool Reboot = false;
   bool SaveRaises = false;
   // Set while the command of this name runs, as when the window is closed during it.
@@ -67,6 +73,7 @@ public:
   }
   int MeasureText(const std::u16string& text) override { return static_cast<int>(text.size()) * 50; }
   bool RebootWhenFinish() override { return Reboot; }
+  void ShowWaiting(const std::u16string& text) override { Events.push_back("waiting " + ToUtf8(text)); }
   void ShowProgress(int done, int total, bool failed) override {
     Progress.push_back(std::to_string(done) + "/" + std::to_string(total) + (failed ? " failed" : ""));
   }
@@ -84,8 +91,9 @@ public:
   std::u16string PlainText() override { return Log; }
 
   // RunSystem
-  std::uint32_t RunAndWait(const std::u16string& command, const std::u16string& parameters,
-                           std::uint16_t showWindow) override {
+  CommandEnd RunAndWait(const std::u16string& command, const std::u16string& parameters, std::uint16_t showWindow,
+                        std::uint32_t timeoutSeconds) override {
+    Timeouts.push_back(timeoutSeconds);
     Started.push_back(command + u"|" + parameters + u"|" + FromUtf8(std::to_string(showWindow)));
     Events.push_back("run " + ToUtf8(command));
     Machine.Tick += MillisecondsPerCommand;
@@ -93,8 +101,20 @@ public:
     if (!TerminateDuring.empty() && command.find(TerminateDuring) != std::u16string::npos) {
       Machine.MarkApplicationTerminating();
     }
+    if (TimesOut.count(command)) return {kTimedOutExitCode, true};
+    const auto queued = ExitCodeQueues.find(command);
+    if (queued != ExitCodeQueues.end() && !queued->second.empty()) {
+      const std::uint32_t code = queued->second.front();
+      queued->second.erase(queued->second.begin());
+      return {code, false};
+    }
     const auto found = ExitCodes.find(command);
-    return found == ExitCodes.end() ? 0 : found->second;
+    return {found == ExitCodes.end() ? 0 : found->second, false};
+  }
+  void Wait(std::uint32_t milliseconds) override {
+    Events.push_back("wait " + std::to_string(milliseconds));
+    Machine.Tick += milliseconds;
+    Machine.FileTime += std::uint64_t{milliseconds} * 10000;
   }
   bool SaveLog(const std::u16string& fileName, const std::u16string& text) override {
     Events.push_back("save " + ToUtf8(fileName));
@@ -327,7 +347,7 @@ TEST(InstallRunRecord, HoldsEveryRowThatRanAndWhyTheOthersDidNot) {
   run.MillisecondsPerCommand = 1500;
   KeptRecord kept(run.Events);
   const std::uint64_t start = run.Machine.FileTime;  // the fake's clock moves only when Korvel sleeps
-  RunInstallation(run, run, run, RunTexts{}, &kept);
+  RunInstallation(run, run, run, RunTexts{}, RunPolicy{}, &kept);
 
   const struct {
     const char16_t* id;
@@ -367,7 +387,7 @@ TEST(InstallRunRecord, ARowThatRaisesHasNoExitCodeAndCountsAsFailed) {
   run.Groups = {u"G"};
   run.Rows = {Checked(7, u"Broken", u"C:\\P\\broken.exe", u"", u"broken"), Checked(0, u"Fine", u"C:\\P\\fine.exe")};
   KeptRecord kept(run.Events);
-  RunInstallation(run, run, run, RunTexts{}, &kept);
+  RunInstallation(run, run, run, RunTexts{}, RunPolicy{}, &kept);
   ASSERT_EQ(kept.Record.Steps.size(), 2u);
   const RunStep& broken = kept.Record.Steps[0];
   EXPECT_EQ(ToUtf8(broken.Id), "broken");
@@ -386,7 +406,7 @@ TEST(InstallRunRecord, RowsLeftWhenTheWindowClosesAreRecordedAsSuch) {
               RunRow{false, 0, u"Off", u"C:\\P\\off.exe", u"", u"0", u"off"}};
   run.TerminateDuring = u"first.exe";
   KeptRecord kept(run.Events);
-  RunInstallation(run, run, run, RunTexts{}, &kept);
+  RunInstallation(run, run, run, RunTexts{}, RunPolicy{}, &kept);
   ASSERT_EQ(kept.Record.Steps.size(), 1u);
   ASSERT_EQ(kept.Record.Skipped.size(), 2u);
   EXPECT_EQ(ToUtf8(kept.Record.Skipped[0].Reason), ToUtf8(kClosedBeforeItsTurn));
@@ -404,7 +424,7 @@ TEST(InstallRunRecord, TheRecorderHearsBeforeTheLogIsSavedAndItsNoteEndsTheLog) 
     run.Rows = {Checked(row.group, u"Paket", u"C:\\P\\a.exe")};
     KeptRecord kept(run.Events);
     kept.Note = u"not kept";
-    RunInstallation(run, run, run, RunTexts{}, &kept);
+    RunInstallation(run, run, run, RunTexts{}, RunPolicy{}, &kept);
     EXPECT_EQ(ToUtf8(run.SavedText), row.log);
     const auto recorded = std::find(run.Events.begin(), run.Events.end(), "recorded");
     const auto saved = std::find_if(run.Events.begin(), run.Events.end(),
@@ -433,9 +453,9 @@ TEST(InstallRunRecord, ARestartThatDoesNotHappenIsToldToTheRecorder) {
     run.ExitCodes[u"shutdown.exe"] = row.restart;
     KeptRecord kept(run.Events);
     if (row.saveRaises) {
-      EXPECT_THROW(RunInstallation(run, run, run, RunTexts{}, &kept), KorvelError) << row.what;
+      EXPECT_THROW(RunInstallation(run, run, run, RunTexts{}, RunPolicy{}, &kept), KorvelError) << row.what;
     } else {
-      RunInstallation(run, run, run, RunTexts{}, &kept);
+      RunInstallation(run, run, run, RunTexts{}, RunPolicy{}, &kept);
     }
     EXPECT_EQ(kept.Record.RestartPlanned, row.reboot) << row.what;
     EXPECT_EQ(kept.RestartsNotStarted, row.told) << row.what;
@@ -478,7 +498,7 @@ TEST(InstallRunIntegrity, AnInstallerThatHoldsRunsWhileHeldOpenAndIsLetGoAfterwa
     seen.push_back(line + (replaced ? " writable" : " refused"));
   };
   KeptRecord kept(run.Events);
-  RunInstallation(run, run, run, RunTexts{}, &kept);
+  RunInstallation(run, run, run, RunTexts{}, RunPolicy{}, &kept);
   EXPECT_EQ(seen, (std::vector<std::string>{"C:\\P\\a.exe: held free free refused",
                                             "msiexec.exe /i C:\\P\\b.msi: free held free refused",
                                             "C:\\P\\c.exe: free free free writable"}));
@@ -505,7 +525,7 @@ TEST(InstallRunIntegrity, ARefusedInstallerIsNotStartedFailsItsRowAndTheRunGoesO
   texts.HashMismatch = u"hash %expected% %found%";
   texts.SignerMismatch = u"signer %expected% %found%";
   KeptRecord kept(run.Events);
-  RunInstallation(run, run, run, texts, &kept);
+  RunInstallation(run, run, run, texts, RunPolicy{}, &kept);
   EXPECT_EQ(run.Started, (std::vector<std::u16string>{u"C:\\P\\next.exe||1"}));
   ASSERT_EQ(kept.Record.Steps.size(), 3u);
   const RunStep& bad = kept.Record.Steps[0];
@@ -524,4 +544,163 @@ TEST(InstallRunIntegrity, ARefusedInstallerIsNotStartedFailsItsRowAndTheRunGoesO
   for (const std::string& event : run.Events) EXPECT_EQ(event.rfind("error box", 0), std::string::npos) << event;
   EXPECT_EQ(run.Progress.back(), "3/3 failed");
   EXPECT_FALSE(run.Machine.HeldOpen(u"C:\\P\\good.exe"));
+}
+
+TEST(InstallRunPolicy, ABusyInstallerIsStartedAgainAfterAWaitUntilItsLastTry) {
+  const struct {
+    const char* what;
+    std::vector<std::uint32_t> codes;  // the first starts' exit codes; then 0
+    std::uint32_t tries;
+    std::size_t starts;
+    std::uint32_t exitCode;
+  } rows[] = {
+      {"succeeds at the third start", {1618, 1618}, 3, 3, 0},
+      {"busy at every start", {1618, 1618, 1618, 1618}, 3, 3, 1618},
+      {"one start only", {1618}, 1, 1, 1618},
+      {"another failure is not tried again", {1603}, 3, 1, 1603},
+      {"succeeds at once", {}, 3, 1, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    FakeRun run;
+    run.Rows = {Checked(-1, u"Busy", u"C:\\P\\busy.exe"), Checked(-1, u"Next", u"C:\\P\\next.exe")};
+    run.ExitCodeQueues[u"C:\\P\\busy.exe"] = row.codes;
+    RunPolicy policy;
+    policy.BusyTries = row.tries;
+    policy.BusyWaitSeconds = 7;
+    RunTexts texts;
+    texts.BusyWaiting = u"wait %seconds% s, try %try% of %tries%";
+    KeptRecord kept(run.Events);
+    RunInstallation(run, run, run, texts, policy, &kept);
+    EXPECT_EQ(std::count(run.Started.begin(), run.Started.end(), u"C:\\P\\busy.exe||1"),
+              static_cast<std::ptrdiff_t>(row.starts));
+    ASSERT_EQ(kept.Record.Steps.size(), 2u);
+    const RunStep& busy = kept.Record.Steps[0];
+    EXPECT_EQ(busy.ExitCode, row.exitCode);
+    EXPECT_EQ(busy.Tries.size(), row.starts > 1 ? row.starts : 0u);
+    for (std::size_t i = 0; i < busy.Tries.size(); ++i) {
+      EXPECT_EQ(busy.Tries[i].ExitCode, i + 1 < busy.Tries.size() ? 1618u : row.exitCode);
+      if (i > 0) {
+        EXPECT_GE(busy.Tries[i].StartedAt - busy.Tries[i - 1].StartedAt, 7 * 10000000ull) << "no wait between";
+      }
+    }
+    std::vector<std::string> waits;
+    for (const std::string& event : run.Events) {
+      if (event.rfind("wait", 0) == 0) waits.push_back(event);
+    }
+    std::vector<std::string> expected;
+    for (std::size_t start = 2; start <= row.starts; ++start) {
+      expected.push_back("waiting wait 7 s, try " + std::to_string(start) + " of " + std::to_string(row.tries));
+      expected.push_back("wait 7000");
+      expected.push_back("waiting ");
+    }
+    EXPECT_EQ(waits, expected);
+    EXPECT_EQ(ToUtf8(run.Log), "Busy: \t" + ToUtf8(GetResultText(row.exitCode, texts)) + "\r\nNext: \tFertig\r\n")
+        << "the log shows the last start's result";
+  }
+}
+
+TEST(InstallRunPolicy, ACommandPastItsTimeLimitFailsItsRowAndTheRunGoesOn) {
+  FakeRun run;
+  run.Rows = {Checked(-1, u"Hangs", u"C:\\P\\hangs.exe"), Checked(-1, u"Own", u"C:\\P\\own.exe"),
+              Checked(-1, u"None", u"C:\\P\\none.exe")};
+  run.Rows[1].TimeoutSeconds = 5;
+  run.Rows[2].TimeoutSeconds = 0;
+  run.TimesOut = {u"C:\\P\\hangs.exe"};
+  RunPolicy policy;
+  policy.DefaultTimeoutSeconds = 90;
+  RunTexts texts;
+  texts.TimedOut = u"ended after %seconds% s";
+  KeptRecord kept(run.Events);
+  RunInstallation(run, run, run, texts, policy, &kept);
+  EXPECT_EQ(run.Timeouts, (std::vector<std::uint32_t>{90, 5, 0})) << "a row's own limit, 0 too, before the default";
+  ASSERT_EQ(kept.Record.Steps.size(), 3u);
+  const RunStep& hangs = kept.Record.Steps[0];
+  EXPECT_EQ(hangs.ExitCode, kTimedOutExitCode);
+  EXPECT_EQ(hangs.TimedOutAfter, 90u);
+  EXPECT_FALSE(Succeeded(hangs));
+  EXPECT_FALSE(kept.Record.Steps[1].TimedOutAfter);
+  EXPECT_EQ(ToUtf8(run.Log), "Hangs: \tended after 90 s\r\nOwn: \tFertig\r\nNone: \tFertig\r\n");
+  EXPECT_EQ(run.Progress.back(), "3/3 failed");
+}
+
+TEST(InstallRunPolicy, APendingRestartIsRecordedAndStopsTheRunOnlyWhenThePolicySays) {
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stop" : "report");
+    FakeRun run;
+    run.Machine.SetRegistryValue(RegistryRoot::LocalMachine, RegistryView::Native,
+                                 u"SYSTEM\\CurrentControlSet\\Control\\Session Manager", u"PendingFileRenameOperations",
+                                 {7, std::u16string(u"\\??\\C:\\a\0\0", 9)});
+    run.Machine.AddRegistryKey(RegistryRoot::LocalMachine, RegistryView::Native,
+                               u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\WindowsUpdate\\Auto Update\\RebootRequired");
+    run.Groups = {u"G"};
+    run.Rows = {Checked(0, u"First", u"C:\\P\\first.exe", u"", u"first"), RunRow{false, 0, u"Off", u"C:\\P\\off.exe"}};
+    run.Reboot = true;
+    RunPolicy policy;
+    policy.StopWhenRestartPending = stop;
+    RunTexts texts;
+    texts.RestartPending = u"pending: %marks%";
+    KeptRecord kept(run.Events);
+    RunInstallation(run, run, run, texts, policy, &kept);
+    EXPECT_EQ(kept.Record.PendingRestartMarks,
+              (std::vector<std::u16string>{u"PendingFileRenameOperations", u"RebootRequired"}));
+    EXPECT_EQ(kept.Record.StoppedForPendingRestart, stop);
+    if (!stop) {
+      EXPECT_EQ(run.Started.size(), 2u) << "the row and the restart";
+      continue;
+    }
+    EXPECT_TRUE(run.Started.empty()) << "neither a row nor the restart";
+    EXPECT_FALSE(kept.Record.RestartPlanned);
+    EXPECT_TRUE(kept.Record.Steps.empty());
+    ASSERT_EQ(kept.Record.Skipped.size(), 2u);
+    EXPECT_EQ(kept.Record.Skipped[0].Reason, kRestartPending);
+    EXPECT_EQ(kept.Record.Skipped[1].Reason, kNotChecked);
+    EXPECT_EQ(ToUtf8(run.Log), "pending: PendingFileRenameOperations, RebootRequired\r\n");
+    EXPECT_NE(std::find(run.Events.begin(), run.Events.end(), "save C:\\ZebLog.txt"), run.Events.end());
+    EXPECT_EQ(run.Events.back(), "terminate");
+  }
+}
+
+TEST(PendingRestart, ReadsEachMarkInTheNativeViewAndAnEmptyListIsNone) {
+  const std::u16string session = u"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+  const std::u16string servicing = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Component Based Servicing\\RebootPending";
+  const std::u16string update = u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\WindowsUpdate\\Auto Update\\RebootRequired";
+  const struct {
+    const char* what;
+    std::function<void(FakePlatform&)> set;
+    std::vector<std::u16string> marks;
+  } rows[] = {
+      {"none", [](FakePlatform&) {}, {}},
+      {"renames",
+       [&](FakePlatform& m) {
+         m.SetRegistryValue(RegistryRoot::LocalMachine, RegistryView::Native, session, u"PendingFileRenameOperations",
+                            {7, u"x"});
+       },
+       {u"PendingFileRenameOperations"}},
+      {"an empty list of renames",
+       [&](FakePlatform& m) {
+         m.SetRegistryValue(RegistryRoot::LocalMachine, RegistryView::Native, session, u"PendingFileRenameOperations",
+                            {7, u""});
+       },
+       {}},
+      {"servicing", [&](FakePlatform& m) { m.AddRegistryKey(RegistryRoot::LocalMachine, RegistryView::Native, servicing); },
+       {u"RebootPending"}},
+      {"update", [&](FakePlatform& m) { m.AddRegistryKey(RegistryRoot::LocalMachine, RegistryView::Native, update); },
+       {u"RebootRequired"}},
+      {"update in the 32-bit view only",
+       [&](FakePlatform& m) { m.AddRegistryKey(RegistryRoot::LocalMachine, RegistryView::Bits32, update); },
+       {}},
+      {"the parent key of a mark",
+       [&](FakePlatform& m) {
+         m.AddRegistryKey(RegistryRoot::LocalMachine, RegistryView::Native,
+                          u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Component Based Servicing");
+       },
+       {}},
+  };
+  for (const auto& row : rows) {
+    FakePlatform machine;
+    ScopedPlatform installed{machine};
+    row.set(machine);
+    EXPECT_EQ(PendingRestartMarks(), row.marks) << row.what;
+  }
 }

@@ -66,10 +66,11 @@ public:
   std::vector<std::u16string> Started;
   std::u16string SavedText;
   bool Terminated = false;
-  std::uint32_t RunAndWait(const std::u16string& command, const std::u16string&, std::uint16_t) override {
+  CommandEnd RunAndWait(const std::u16string& command, const std::u16string&, std::uint16_t, std::uint32_t) override {
     Started.push_back(command);
-    return 0;
+    return {};
   }
+  void Wait(std::uint32_t) override {}
   bool SaveLog(const std::u16string&, const std::u16string& text) override {
     SavedText = text;
     return true;

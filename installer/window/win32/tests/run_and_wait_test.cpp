@@ -69,7 +69,7 @@ protected:
 
 TEST_F(RecordedRun, ExitCodesComeBackUnchanged) {
   for (const std::uint32_t code : {0u, 18u, 3010u, 1603u, 0xC0000005u}) {
-    EXPECT_EQ(StartAndWait(Helper(), FromUtf8(std::to_string(code)), kShowNormal), code) << "exit code " << code;
+    EXPECT_EQ(StartAndWait(Helper(), FromUtf8(std::to_string(code)), kShowNormal).ExitCode, code) << "exit code " << code;
   }
 }
 
@@ -119,7 +119,7 @@ TEST_F(RecordedRun, TheCommandLineIsCommandBlankParametersEvenWhenTheyAreEmpty) 
 }
 
 TEST_F(RecordedRun, ProgramsStartInANewProcessGroupAtBelowNormalPriority) {
-  EXPECT_EQ(StartAndWait(Helper(), u"7", kShowHide), 7u);
+  EXPECT_EQ(StartAndWait(Helper(), u"7", kShowHide).ExitCode, 7u);
   ASSERT_EQ(platform.Starts.size(), 1u);
   EXPECT_EQ(platform.Starts[0].CreationFlags, 0x4200u);
   EXPECT_EQ(platform.Starts[0].ShowWindow, 0);
@@ -162,7 +162,7 @@ TEST_F(RecordedRun, APathWithBlanksRunsQuoted) {
   CreateDirectoryW(folder.c_str(), nullptr);
   const std::wstring copy = folder + L"exit with.exe";
   ASSERT_TRUE(CopyFileW(HelperPath().c_str(), copy.c_str(), FALSE));
-  EXPECT_EQ(StartAndWait(BuildCommand(U16(copy)), u"5", kShowNormal), 5u);
+  EXPECT_EQ(StartAndWait(BuildCommand(U16(copy)), u"5", kShowNormal).ExitCode, 5u);
   const auto lines = Recorded();
   ASSERT_FALSE(lines.empty());
   std::u16string expected = u"\"";
@@ -190,7 +190,7 @@ TEST_F(RecordedRun, SystemProgramsStartFromTheSystemDirectoryWithTheirCommandLin
   };
   for (const auto& row : rows) {
     platform.Starts.clear();
-    EXPECT_EQ(StartAndWait(row.command, row.parameters, kShowHide), 0x80070002u);
+    EXPECT_EQ(StartAndWait(row.command, row.parameters, kShowHide).ExitCode, 0x80070002u);
     ASSERT_EQ(platform.Starts.size(), 1u) << ToUtf8(row.command);
     EXPECT_EQ(ToUtf8(platform.Starts[0].ApplicationName), ToUtf8(U16(row.application))) << ToUtf8(row.command);
     EXPECT_EQ(ToUtf8(platform.Starts[0].CommandLine), ToUtf8(row.command + u" " + row.parameters));
@@ -199,8 +199,8 @@ TEST_F(RecordedRun, SystemProgramsStartFromTheSystemDirectoryWithTheirCommandLin
 
 TEST_F(RecordedRun, AProgramThatCannotStartIsAFailureWithItsSystemError) {
   const std::u16string missing = U16(scratch.Path()) + u"no-such-setup.exe";
-  EXPECT_EQ(StartAndWait(missing, u"", kShowNormal), 0x80070002u);
-  EXPECT_EQ(ToUtf8(GetResultText(StartAndWait(missing, u"", kShowNormal), RunTexts{})),
+  EXPECT_EQ(StartAndWait(missing, u"", kShowNormal).ExitCode, 0x80070002u);
+  EXPECT_EQ(ToUtf8(GetResultText(StartAndWait(missing, u"", kShowNormal).ExitCode, RunTexts{})),
             "Fehlgeschlagen. Fehlercode: 2147942402 (0x80070002)");
 }
 
@@ -212,7 +212,7 @@ TEST_F(RecordedRun, ACommandLineWithANulIsNotStarted) {
                                                             {Helper() + nul + u"x", u"0"}};
   for (const auto& [command, parameters] : rows) {
     DeleteFileW(record.c_str());
-    EXPECT_EQ(StartAndWait(command, parameters, kShowNormal), 0x80070057u);
+    EXPECT_EQ(StartAndWait(command, parameters, kShowNormal).ExitCode, 0x80070057u);
     EXPECT_EQ(GetFileAttributesW(record.c_str()), INVALID_FILE_ATTRIBUTES) << "the helper ran";
   }
   EXPECT_TRUE(platform.Starts.empty()) << "a start was asked for";
@@ -223,7 +223,7 @@ TEST_F(RecordedRun, WindowTimersFireWhileWaiting) {
   int ticks = 0;
   timer->SetInterval(20);
   timer->SetOnTimer([&](TPauseTimer&) { ++ticks; });
-  EXPECT_EQ(StartAndWait(Helper(), u"0 600", kShowNormal), 0u);
+  EXPECT_EQ(StartAndWait(Helper(), u"0 600", kShowNormal).ExitCode, 0u);
   EXPECT_GT(ticks, 0) << "no timer message was handled while waiting";
 }
 
@@ -234,17 +234,59 @@ TEST_F(RecordedRun, AQuitDuringTheWaitEndsItWithTheProgramsRealExitCode) {
     sender.SetEnabled(false);
     PostQuitMessage(0);
   });
-  EXPECT_EQ(StartAndWait(Helper(), u"42 500", kShowNormal), 42u);
+  EXPECT_EQ(StartAndWait(Helper(), u"42 500", kShowNormal).ExitCode, 42u);
   EXPECT_TRUE(Platform::Current().ApplicationTerminating());
 }
 
 TEST_F(RecordedRun, AWaitThatBeginsWhileTerminatingReturnsZeroAfterTheProgramEnded) {
   platform.MarkApplicationTerminating();
   EXPECT_TRUE(Platform::Current().ApplicationTerminating());
-  EXPECT_EQ(StartAndWait(Helper(), u"42 300", kShowNormal), 0u);
+  EXPECT_EQ(StartAndWait(Helper(), u"42 300", kShowNormal).ExitCode, 0u);
   // The program did run, and it has ended: its record is complete and no longer held.
   EXPECT_EQ(Recorded().size(), 4u);
   EXPECT_TRUE(DeleteFileW(record.c_str()));
+}
+
+TEST_F(RecordedRun, ACommandPastItsTimeLimitIsEndedWithEveryProcessItStarted) {
+  const std::wstring pidFile = scratch.Path() + L"child.txt";
+  SetEnvironmentVariableW(L"KORVEL_HELPER_CHILD", pidFile.c_str());
+  const DWORD started = GetTickCount();
+  const CommandEnd end = StartAndWait(Helper(), u"0 60000 child", kShowNormal, 1);
+  const DWORD took = GetTickCount() - started;
+  SetEnvironmentVariableW(L"KORVEL_HELPER_CHILD", nullptr);
+  EXPECT_TRUE(end.TimedOut);
+  EXPECT_EQ(end.ExitCode, kTimedOutExitCode);
+  EXPECT_LT(took, 30000u) << "the wait went on past the limit";
+  const std::string pid = ReadFileBytes(pidFile);
+  ASSERT_FALSE(pid.empty()) << "the program started no child";
+  HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(std::stoul(pid)));
+  if (child) {
+    EXPECT_EQ(WaitForSingleObject(child, 5000), WAIT_OBJECT_0) << "the child runs on";
+    CloseHandle(child);
+  }
+  // Within its limit a command ends as it always did.
+  const CommandEnd quick = StartAndWait(Helper(), u"7 100", kShowNormal, 30);
+  EXPECT_FALSE(quick.TimedOut);
+  EXPECT_EQ(quick.ExitCode, 7u);
+}
+
+TEST_F(RecordedRun, WaitingLetsTimeAndMessagesPassAndStopsWhenTheApplicationEnds) {
+  auto timer = CreatePauseTimer();
+  int ticks = 0;
+  timer->SetInterval(20);
+  timer->SetOnTimer([&](TPauseTimer&) { ++ticks; });
+  DWORD started = GetTickCount();
+  WaitHandlingMessages(300);
+  EXPECT_GE(GetTickCount() - started, 250u);
+  EXPECT_GT(ticks, 0) << "no timer message was handled while waiting";
+  timer->SetOnTimer([](TPauseTimer& sender) {
+    sender.SetEnabled(false);
+    PostQuitMessage(0);
+  });
+  started = GetTickCount();
+  WaitHandlingMessages(60000);
+  EXPECT_LT(GetTickCount() - started, 30000u);
+  EXPECT_TRUE(Platform::Current().ApplicationTerminating());
 }
 
 // A window with a fixed list of rows and a log pane kept as plain text.

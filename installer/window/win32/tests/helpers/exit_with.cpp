@@ -1,7 +1,9 @@
 // A stand-in for an installer in the process tests:
-//   exit_with [CODE [MILLISECONDS]]
+//   exit_with [CODE [MILLISECONDS [child]]]
 // sleeps for MILLISECONDS (default 0), then exits with CODE (default 0; decimal, or hexadecimal
-// with 0x). When the environment names a file in KORVEL_HELPER_RECORD, it first writes four
+// with 0x). With "child" it first starts a copy of itself that sleeps as long, and writes that
+// copy's process id in decimal to the file KORVEL_HELPER_CHILD names, as an installer starts
+// the Windows Installer or an unpacked setup and waits for it. When the environment names a file in KORVEL_HELPER_RECORD, it first writes four
 // lines there: its command line exactly as it received it, its priority class in hexadecimal,
 // 1 or 0 for whether it was started in a new process group, and the start-up flags (in
 // hexadecimal) and show-window value it was started with.
@@ -60,6 +62,27 @@ void Record(const wchar_t* path) {
   CloseHandle(file);
 }
 
+void StartChild(unsigned long milliseconds) {
+  wchar_t self[MAX_PATH];
+  wchar_t pidFile[MAX_PATH];
+  if (!GetModuleFileNameW(nullptr, self, MAX_PATH)) return;
+  const DWORD n = GetEnvironmentVariableW(L"KORVEL_HELPER_CHILD", pidFile, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return;
+  std::wstring line = L"\"" + std::wstring(self) + L"\" 0 " + std::to_wstring(milliseconds);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION child{};
+  if (!CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child)) return;
+  const std::string pid = std::to_string(child.dwProcessId);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  HANDLE file = CreateFileW(pidFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, pid.data(), static_cast<DWORD>(pid.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -68,6 +91,7 @@ int wmain(int argc, wchar_t** argv) {
   if (n > 0 && n < MAX_PATH) Record(record);
   const unsigned long code = argc > 1 ? wcstoul(argv[1], nullptr, 0) : 0;
   const unsigned long milliseconds = argc > 2 ? wcstoul(argv[2], nullptr, 0) : 0;
+  if (argc > 3 && std::wstring(argv[3]) == L"child") StartChild(milliseconds);
   if (milliseconds) Sleep(milliseconds);
   ExitProcess(static_cast<UINT>(code));
 }
