@@ -1,10 +1,9 @@
 // KP113 (variables Korvel ignores), KP114 (command paths that name no file) and KP123 (time limits
 // of commands that are no number of seconds), with the text replacements of the package loader
 // that they depend on and the installer file a command names.
-#include <cstdint>
-
 #include "installer/startup/package_loader.h"
 #include "installer/startup/placeholders.h"
+#include "installer/startup/run_options.h"
 #include "planner/lint/file_rules.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/platform.h"
@@ -73,23 +72,9 @@ void LintCommandPath(LocatedDocument& document, TXMLNode& cmd, const PackageText
 void LintTimeout(LocatedDocument& document, TXMLNode& cmd, const PackageText& text, FileReport& report) {
   if (cmd.Attributes.IndexOf(u"timeout", true) < 0) return;
   const std::optional<std::u16string> timeout = text.WithVariables(cmd.Attributes.ValueOf(u"timeout", u""));
-  if (!timeout) return;
-  // A decimal number of seconds that fits the run's 32 bits; 0 is no limit.
-  bool number = !timeout->empty();
-  std::uint64_t seconds = 0;
-  for (char16_t c : *timeout) {
-    if (c < u'0' || c > u'9') {
-      number = false;
-      break;
-    }
-    seconds = seconds * 10 + static_cast<std::uint64_t>(c - u'0');
-    if (seconds > 0xFFFFFFFFull) {
-      number = false;
-      break;
-    }
-  }
-  if (number) return;
+  if (!timeout || ParseCount(*timeout)) return;  // read as the loader reads it
   report.Add("KP123", document.ValueOf(&cmd, u"timeout"),
-             "timeout " + Quoted(*timeout) + " is not a whole number of seconds (decimal digits only, at most "
-             "4294967295; 0 means no limit)");
+             "timeout " + Quoted(*timeout) +
+                 " is not a whole number of seconds (decimal digits only, at most 4294967295; 0 means no limit), so "
+                 "Korvel gives the command the settings' time limit instead");
 }
