@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # StreamSHA256's throughput on one 256 MiB file, with the SHA extensions and without them
 # (Sha256Way::Portable), against sha256sum and `openssl dgst -sha256` on the same file, and the
-# ratios (targets on a 64-bit build: extensions 3.0 or more of sha256sum, portable 1.0 or more).
+# ratios (targets on a 64-bit build: extensions 3.0 or more of sha256sum, portable 1.0 or more),
+# each by wall time and by processor time (user and system, of the program or of the command): on
+# a machine that other work shares, the second still compares.
 # Then the same two ways built for 32 bits (the programs Korvel ships), where g++ -m32 can build.
 #   bench/sha256_bench.sh [BUILD-DIR]  (default build/bench, made by: cmake --preset bench &&
 #                                       cmake --build --preset bench --target sha256_bench)
@@ -31,21 +33,31 @@ KORVEL_SHA256_BENCH_FILE=$file "$build/bench/sha256_bench" --benchmark_format=js
     --benchmark_report_aggregates_only=true |
 python3 -c '
 import json, sys
-runs = {b["run_name"].split("/min_time")[0]: b for b in json.load(sys.stdin)["benchmarks"]
+report = json.load(sys.stdin)
+runs = {b["run_name"].split("/min_time")[0]: b for b in report["benchmarks"]
         if b.get("aggregate_name") == "median" and not b.get("error_occurred")}
-mib = lambda name: runs[name]["bytes_per_second"] / 2**20 if name in runs else None
-ext, portable = mib("BM_StreamSHA256/ShaExtensions"), mib("BM_StreamSHA256/Portable")
-sha256sum, openssl = mib("BM_sha256sum"), mib("BM_openssl_dgst")
-print("StreamSHA256, SHA extensions: " + ("%.0f MiB/s" % ext if ext else "none (no SHA extensions)"))
-print("StreamSHA256, portable:       %.0f MiB/s" % portable)
-print("sha256sum:                    %.0f MiB/s" % sha256sum)
-print("openssl dgst -sha256:         %.0f MiB/s" % openssl)
-for name, ours in (("SHA extensions", ext), ("portable", portable)):
-    if ours:
-        print("ratio %-15s %.2f of sha256sum, %.2f of openssl dgst" % (name + ":", ours / sha256sum, ours / openssl))
-open(sys.argv[1], "w").write("%f" % sha256sum)
+size = 256  # MiB
+# Wall time: what a user waits for. Processor time (user and system, of the program or of the
+# command): what still compares where other work shares the machine.
+def rates(name):
+    if name not in runs: return None
+    run = runs[name]
+    cpu_ms = run.get("command_cpu_ms", run["cpu_time"])
+    return run["bytes_per_second"] / 2**20, size / (cpu_ms / 1000)
+rows = [("StreamSHA256, SHA extensions", rates("BM_StreamSHA256/ShaExtensions")),
+        ("StreamSHA256, portable", rates("BM_StreamSHA256/Portable")),
+        ("sha256sum", rates("BM_sha256sum")), ("openssl dgst -sha256", rates("BM_openssl_dgst"))]
+print("%-30s %14s %14s" % ("MiB/s", "wall time", "processor time"))
+for name, r in rows:
+    print("%-30s %14s %14s" % ((name,) + (("%.0f" % r[0], "%.0f" % r[1]) if r else ("none", "none"))))
+sha256sum, openssl = rows[2][1], rows[3][1]
+for name, r in rows[:2]:
+    if r:
+        print("ratio %-15s %.2f (%.2f) of sha256sum, %.2f (%.2f) of openssl dgst: wall (processor) time"
+              % (name.split(", ")[1] + ":", r[0] / sha256sum[0], r[1] / sha256sum[1], r[0] / openssl[0], r[1] / openssl[1]))
+open(sys.argv[1], "w").write("%f %f\n" % sha256sum)
 ' "$work/sha256sum.rate"
-sum_rate=$(cat "$work/sha256sum.rate")
+read -r sum_wall sum_processor < "$work/sha256sum.rate"
 # openssl speed prints, per block size, thousands of bytes per second.
 speed=$(openssl speed -evp sha256 -bytes 16384 -seconds 3 2>/dev/null | awk 'tolower($1) ~ /^sha2?-?256$/ {print $NF}' | tr -d k)
 if [ -n "$speed" ]; then
@@ -66,6 +78,7 @@ if [ "$(sed -n 's/^bits //p' "$work/rate32.txt")" != 32 ] || [[ $processor == *Q
   echo "  not measured: the driver ran under an emulator ($processor)"; exit 0
 fi
 echo "  on $processor:"
-awk -v sum="$sum_rate" '$1 == "ShaExtensions" || $1 == "Portable" {
+awk -v wall="$sum_wall" -v processor="$sum_processor" '$1 == "ShaExtensions" || $1 == "Portable" {
   if ($2 == "none") printf "  %-14s none (no SHA extensions)\n", $1
-  else printf "  %-14s %.0f MiB/s, %.2f of sha256sum (64-bit)\n", $1, $2, $2 / sum }' "$work/rate32.txt"
+  else printf "  %-14s %.0f MiB/s wall, %.0f processor time: %.2f (%.2f) of the 64-bit sha256sum\n", $1, $2, $3, $2 / wall, $3 / processor
+}' "$work/rate32.txt"

@@ -3,14 +3,17 @@
 // figure of the 32-bit programs, which are the ones Korvel ships.
 //   sha256_rate FILE [SECONDS]
 // prints the processor as CPUID names it (under an emulator, the emulator's name), the size of a
-// pointer in bits, then per way one line "<way> <MiB/s> <digest>": the median of the runs made in
-// at least SECONDS (default 3), each opening the file and digesting it, after one run that fills
-// the page cache. A way the processor lacks prints "<way> none".
+// pointer in bits, then per way one line "<way> <MiB/s> <MiB/s of processor time> <digest>": the
+// medians of the runs made in at least SECONDS (default 3), each opening the file and digesting
+// it, after one run that fills the page cache; by wall time, and by the process's processor time
+// (user and system), which still compares where other work shares the machine. A way the
+// processor lacks prints "<way> none".
 #include <cpuid.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -41,20 +44,31 @@ void Measure(const std::u16string& path, double size, double seconds, Sha256Way 
     return;
   }
   using Clock = std::chrono::steady_clock;
+  const auto processorSeconds = [] {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+  };
   const auto digestFile = [&] { return Sha256Hex(StreamSHA256(*OpenPosixFile(path), way)); };
   const std::u16string digest = digestFile();
-  std::vector<double> rates;
+  std::vector<double> wallRates, processorRates;
   const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-  while (rates.size() < 3 || Clock::now() < end) {
+  while (wallRates.size() < 3 || Clock::now() < end) {
     const Clock::time_point start = Clock::now();
+    const double processorStart = processorSeconds();
     if (digestFile() != digest) {
       std::printf("%s gave another digest\n", name);
       std::exit(1);
     }
-    rates.push_back(size / (1 << 20) / std::chrono::duration<double>(Clock::now() - start).count());
+    const double mib = size / (1 << 20);
+    processorRates.push_back(mib / (processorSeconds() - processorStart));
+    wallRates.push_back(mib / std::chrono::duration<double>(Clock::now() - start).count());
   }
-  std::sort(rates.begin(), rates.end());
-  std::printf("%s %.1f %s\n", name, rates[rates.size() / 2], ToUtf8(digest).c_str());
+  const auto median = [](std::vector<double>& rates) {
+    std::sort(rates.begin(), rates.end());
+    return rates[rates.size() / 2];
+  };
+  std::printf("%s %.1f %.1f %s\n", name, median(wallRates), median(processorRates), ToUtf8(digest).c_str());
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "cattool/catalog_operations.h"
 
-#include "cattool/trust_records.h"
 #include "sysinfo/number_text.h"
 
 namespace {
@@ -86,22 +85,6 @@ bool CanVerify(const TrustEntryPoints& t) {
          t.CryptCATAdminReleaseCatalogContext && t.WinVerifyTrust;
 }
 
-// Trust data as both checks share it: no interaction, no revocation checks, no state kept.
-TrustData NewTrustData() {
-  TrustData data{};
-  data.cbStruct = kTrustDataSize;
-  data.dwUIChoice = WTD_UI_NONE;
-  data.fdwRevocationChecks = WTD_REVOKE_NONE;
-  data.dwStateAction = 0;
-  return data;
-}
-
-bool Verify(const TrustEntryPoints& trust, TrustData& data) {
-  GUID action = kGenericVerifyV2;
-  // INVALID_HANDLE_VALUE as the window: there is no interactive user to ask.
-  return trust.WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data) == 0;
-}
-
 }  // namespace
 
 std::wstring CatalogNameOf(std::wstring_view path) {
@@ -154,7 +137,6 @@ bool IsDigitallySigned(const std::wstring& fileName, const TrustEntryPoints& tru
                          hashed ? trust.CryptCATAdminEnumCatalogFromHash(admin.get(), hash, hashSize, 0, nullptr)
                                 : nullptr);
 
-  TrustData data = NewTrustData();
   if (catalog) {
     CATALOG_INFO info{};
     info.cbStruct = sizeof(info);
@@ -170,10 +152,10 @@ bool IsDigitallySigned(const std::wstring& fileName, const TrustEntryPoints& tru
     member.pcwszMemberTag = tag.c_str();
     member.pcwszMemberFilePath = fileName.c_str();
     member.hMemberFile = nullptr;
+    TrustData data = NewTrustData(WTD_UICONTEXT_INSTALL);
     data.dwUnionChoice = WTD_CHOICE_CATALOG;
     data.pChoice = &member;
-    data.dwUIContext = WTD_UICONTEXT_INSTALL;
-    return Verify(trust, data);
+    return VerifyTrust(trust, data) == 0;
   }
 
   WINTRUST_FILE_INFO file{};
@@ -181,8 +163,8 @@ bool IsDigitallySigned(const std::wstring& fileName, const TrustEntryPoints& tru
   file.pcwszFilePath = fileName.c_str();
   file.hFile = nullptr;
   file.pgKnownSubject = nullptr;
+  TrustData data = NewTrustData(WTD_UICONTEXT_EXECUTE);
   data.dwUnionChoice = WTD_CHOICE_FILE;
   data.pChoice = &file;
-  data.dwUIContext = WTD_UICONTEXT_EXECUTE;
-  return Verify(trust, data);
+  return VerifyTrust(trust, data) == 0;
 }

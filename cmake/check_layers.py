@@ -39,9 +39,10 @@ LAYERS = {
     "planner/profile": ["sysinfo/fake", "xml", "sysinfo"],
     "planner/win32": ["sysinfo/win32", "sysinfo"],
 }
-# Single headers a layer may include beyond its layers: inline only, since Ferrundel links no
-# Korvel library.
-SHARED_HEADERS = {"cattool": {"sysinfo/number_text.h"}}
+# Single headers a layer may include beyond its layers. Ferrundel links one Korvel library, the
+# trust check on the system directory's libraries (korvel_trust_win32): it may include that
+# library's headers and inline ones, nothing whose code lives elsewhere.
+SHARED_HEADERS = {"cattool": {"sysinfo/number_text.h", "sysinfo/win32/trust_library_win32.h"}}
 # Layers that run on every platform: no Windows header, no file of a win32/ folder.
 PORTABLE = {"installer/startup", "installer/result", "installer/window/run", "installer/window/model", "installer/window/layout",
             "installer/texts", "xml",

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sysinfo/win32/system_library_win32.h"
+#include "sysinfo/win32/trust_library_win32.h"
 
 #ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
 #define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
@@ -58,10 +59,10 @@ constexpr const wchar_t* kRunLibraries[] = {
     L"ole32.dll", L"explorerframe.dll",
     // Windows Installer, which the msi checks ask (sysinfo/win32/installed_products_win32.h), and
     // the DLLs msi.dll uses: Windows' msi.dll loads most of them by name when a function first
-    // needs one, Wine's loads them all with it (WINEDEBUG=+loaddll).
+    // needs one, Wine's loads them all with it (WINEDEBUG=+loaddll). Those the trust check uses
+    // too (crypt32, wintrust, imagehlp with dbghelp) come with kTrustLibraries below.
     L"msi.dll", L"cabinet.dll", L"mspatcha.dll", L"sxs.dll", L"odbccp32.dll", L"oleaut32.dll", L"rpcrt4.dll",
-    L"bcrypt.dll", L"crypt32.dll", L"wintrust.dll", L"imagehlp.dll", L"dbghelp.dll", L"mpr.dll", L"ws2_32.dll",
-    L"wininet.dll", L"urlmon.dll",
+    L"bcrypt.dll", L"mpr.dll", L"ws2_32.dll", L"wininet.dll", L"urlmon.dll",
 };
 
 std::vector<UniqueLibrary>& BoundLibraries() {
@@ -77,6 +78,9 @@ PfnDliHook __pfnDliNotifyHook2 = LoadDelayedLibrary;
 
 void BindRunLibraries() {
   for (const wchar_t* name : kRunLibraries) {
+    if (UniqueLibrary library = LoadSystemLibrary(name)) BoundLibraries().push_back(std::move(library));
+  }
+  for (const wchar_t* name : kTrustLibraries) {
     if (UniqueLibrary library = LoadSystemLibrary(name)) BoundLibraries().push_back(std::move(library));
   }
 }

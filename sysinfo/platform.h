@@ -6,9 +6,11 @@
 // no: files and the log file, environment, processes, system information, text, registry,
 // Windows Installer products, dialogs, time. What stays outside is the Win32 machinery itself:
 // windows and their message loop, the thread that watches a started program, binding DLLs from
-// the system directory at start-up (win32/system_library_win32.h), and Ferrundel's trust
-// services. Two implementations exist: Win32Platform (win32/platform_win32.h/.cpp), the real
-// one, and FakePlatform (fake/fake_platform.h), an in-memory machine for the native tests.
+// the system directory at start-up (win32/system_library_win32.h), and the trust services
+// beneath CheckSignature, which Ferrundel's catalog operations use too
+// (win32/trust_library_win32.h). Two implementations exist: Win32Platform
+// (win32/platform_win32.h/.cpp), the real one, and FakePlatform (fake/fake_platform.h), an
+// in-memory machine for the native tests.
 //
 // All text is UTF-16. Paths are Windows paths with backslashes; the core never normalises them
 // beyond what the system itself does. A path that holds a NUL names no file (the system would
@@ -159,7 +161,8 @@ public:
   // The Authenticode signature of the file that file reads (opened with OpenRead; path is the
   // name it was opened by): the trust check Ferrundel's verify makes, given the open file, so
   // that what is checked is what the stream holds open. The signer is read from the signature
-  // also when the chain is not trusted.
+  // also when the chain is not trusted. The check reads through the stream's handle; the stream
+  // is left at the position it had (EReadError, as for its own reads, when the system refuses).
   virtual SignatureFacts CheckSignature(ReadStream& file, const std::u16string& path) = 0;
   // GetDriveTypeW of a drive root ("C:\"): 0 unknown, 1 no such root, 2 removable, 3 fixed,
   // 4 network, 5 CD, 6 RAM disk.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cattool/tests/child_process.h"
-#include "cattool/trust_records.h"
+#include "sysinfo/win32/trust_records_win32.h"
 
 namespace {
 
@@ -545,45 +545,78 @@ TEST(MemberTag, IsTheHashInUppercaseHexadecimalInByteOrder) {
 }
 
 TEST(TrustBinding, NothingIsBoundFromNoModuleOrAnOldLoaderErrorCode) {
+  const HMODULE wintrust = LoadLibraryW(L"wintrust.dll");
+  const HMODULE crypt32 = LoadLibraryW(L"crypt32.dll");
+  ASSERT_NE(wintrust, nullptr);
+  ASSERT_NE(crypt32, nullptr);
   for (INT_PTR value : {0, 1, 2, 31}) {
-    const TrustEntryPoints t = BindTrustEntryPoints(reinterpret_cast<HMODULE>(value));
-    EXPECT_EQ(t.CryptCATAdminAcquireContext, nullptr) << value;
-    EXPECT_EQ(t.WinVerifyTrust, nullptr) << value;
+    const HMODULE none = reinterpret_cast<HMODULE>(value);
+    const TrustEntryPoints neither = BindTrustEntryPoints(none, none);
+    EXPECT_EQ(neither.CryptCATAdminAcquireContext, nullptr) << value;
+    EXPECT_EQ(neither.WinVerifyTrust, nullptr) << value;
+    EXPECT_EQ(neither.CertGetNameStringW, nullptr) << value;
+    // Each module binds its own names only.
+    const TrustEntryPoints noCrypt32 = BindTrustEntryPoints(wintrust, none);
+    EXPECT_NE(noCrypt32.WinVerifyTrust, nullptr) << value;
+    EXPECT_EQ(noCrypt32.CertGetNameStringW, nullptr) << value;
+    EXPECT_EQ(noCrypt32.CertGetCertificateContextProperty, nullptr) << value;
+    const TrustEntryPoints noWintrust = BindTrustEntryPoints(none, crypt32);
+    EXPECT_EQ(noWintrust.WinVerifyTrust, nullptr) << value;
+    EXPECT_EQ(noWintrust.WTHelperProvDataFromStateData, nullptr) << value;
+    EXPECT_NE(noWintrust.CertGetNameStringW, nullptr) << value;
   }
+  FreeLibrary(crypt32);
+  FreeLibrary(wintrust);
 }
 
 TEST(TrustBinding, BindsEachNameTheModuleExportsAndLeavesTheOthersUnbound) {
   // kernel32 exports none of the names: all stay unbound.
-  const TrustEntryPoints none = BindTrustEntryPoints(GetModuleHandleW(L"kernel32.dll"));
+  const HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
+  const TrustEntryPoints none = BindTrustEntryPoints(kernel32, kernel32);
   EXPECT_EQ(none.CryptCATAdminAcquireContext, nullptr);
   EXPECT_EQ(none.WinVerifyTrust, nullptr);
+  EXPECT_EQ(none.WTHelperGetProvSignerFromChain, nullptr);
+  EXPECT_EQ(none.CertGetCertificateContextProperty, nullptr);
 
   BindTrustLibrary();
   const TrustEntryPoints& t = BoundTrustEntryPoints();
   const HMODULE wintrust = GetModuleHandleW(L"wintrust.dll");
+  const HMODULE crypt32 = GetModuleHandleW(L"crypt32.dll");
   ASSERT_NE(wintrust, nullptr) << "bound from the system's wintrust.dll";
-  const auto expect = [&](const void* bound, const char* name) {
-    EXPECT_EQ(bound, reinterpret_cast<const void*>(GetProcAddress(wintrust, name))) << name;
+  ASSERT_NE(crypt32, nullptr) << "bound from the system's crypt32.dll";
+  const auto expect = [&](const void* bound, HMODULE module, const char* name) {
+    EXPECT_EQ(bound, reinterpret_cast<const void*>(GetProcAddress(module, name))) << name;
     EXPECT_NE(bound, nullptr) << name;
   };
-  expect(reinterpret_cast<const void*>(t.CryptCATAdminAcquireContext), "CryptCATAdminAcquireContext");
-  expect(reinterpret_cast<const void*>(t.CryptCATAdminReleaseContext), "CryptCATAdminReleaseContext");
-  expect(reinterpret_cast<const void*>(t.CryptCATAdminCalcHashFromFileHandle), "CryptCATAdminCalcHashFromFileHandle");
-  expect(reinterpret_cast<const void*>(t.CryptCATAdminEnumCatalogFromHash), "CryptCATAdminEnumCatalogFromHash");
-  expect(reinterpret_cast<const void*>(t.CryptCATCatalogInfoFromContext), "CryptCATCatalogInfoFromContext");
-  expect(reinterpret_cast<const void*>(t.CryptCATAdminReleaseCatalogContext), "CryptCATAdminReleaseCatalogContext");
-  expect(reinterpret_cast<const void*>(t.CryptCATAdminAddCatalog), "CryptCATAdminAddCatalog");
-  expect(reinterpret_cast<const void*>(t.CryptCATAdminRemoveCatalog), "CryptCATAdminRemoveCatalog");
-  expect(reinterpret_cast<const void*>(t.WinVerifyTrust), "WinVerifyTrust");
+  expect(reinterpret_cast<const void*>(t.CryptCATAdminAcquireContext), wintrust, "CryptCATAdminAcquireContext");
+  expect(reinterpret_cast<const void*>(t.CryptCATAdminReleaseContext), wintrust, "CryptCATAdminReleaseContext");
+  expect(reinterpret_cast<const void*>(t.CryptCATAdminCalcHashFromFileHandle), wintrust,
+         "CryptCATAdminCalcHashFromFileHandle");
+  expect(reinterpret_cast<const void*>(t.CryptCATAdminEnumCatalogFromHash), wintrust,
+         "CryptCATAdminEnumCatalogFromHash");
+  expect(reinterpret_cast<const void*>(t.CryptCATCatalogInfoFromContext), wintrust, "CryptCATCatalogInfoFromContext");
+  expect(reinterpret_cast<const void*>(t.CryptCATAdminReleaseCatalogContext), wintrust,
+         "CryptCATAdminReleaseCatalogContext");
+  expect(reinterpret_cast<const void*>(t.CryptCATAdminAddCatalog), wintrust, "CryptCATAdminAddCatalog");
+  expect(reinterpret_cast<const void*>(t.CryptCATAdminRemoveCatalog), wintrust, "CryptCATAdminRemoveCatalog");
+  expect(reinterpret_cast<const void*>(t.WinVerifyTrust), wintrust, "WinVerifyTrust");
+  expect(reinterpret_cast<const void*>(t.WTHelperProvDataFromStateData), wintrust, "WTHelperProvDataFromStateData");
+  expect(reinterpret_cast<const void*>(t.WTHelperGetProvSignerFromChain), wintrust, "WTHelperGetProvSignerFromChain");
+  expect(reinterpret_cast<const void*>(t.CertGetNameStringW), crypt32, "CertGetNameStringW");
+  expect(reinterpret_cast<const void*>(t.CertGetCertificateContextProperty), crypt32,
+         "CertGetCertificateContextProperty");
 
   wchar_t system[MAX_PATH], loaded[MAX_PATH];
   GetSystemDirectoryW(system, MAX_PATH);
-  GetModuleFileNameW(wintrust, loaded, MAX_PATH);
-  EXPECT_EQ(_wcsnicmp(loaded, system, wcslen(system)), 0) << "loaded from the system directory";
+  for (HMODULE module : {wintrust, crypt32}) {
+    GetModuleFileNameW(module, loaded, MAX_PATH);
+    EXPECT_EQ(_wcsnicmp(loaded, system, wcslen(system)), 0) << "loaded from the system directory";
+  }
 
   ReleaseTrustLibrary();
   EXPECT_EQ(BoundTrustEntryPoints().WinVerifyTrust, nullptr);
   EXPECT_EQ(BoundTrustEntryPoints().CryptCATAdminAcquireContext, nullptr);
+  EXPECT_EQ(BoundTrustEntryPoints().CertGetNameStringW, nullptr);
 }
 
 }  // namespace

@@ -1,18 +1,14 @@
 // Ferrundel.exe itself, started as a child process: its console output byte for byte, and
 // its verdicts from the system's own trust services on files signed at build time.
 #include <windows.h>
-#include <wincrypt.h>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <vector>
 
 #include "cattool/tests/child_process.h"
 #include "cattool/trust_library.h"
+#include "tests/support/trust_test_support.h"
 
 namespace {
 
@@ -41,10 +37,6 @@ std::string RunTool(const std::wstring& arguments) {
   EXPECT_TRUE(result.started) << Narrow(arguments);
   EXPECT_EQ(result.exitCode, 0u) << Narrow(arguments);
   return result.output;
-}
-
-bool RunningOnWine() {
-  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
 TEST(FerrundelProgram, AnswersEachCommandLineWithItsReportAndExitCodeZero) {
@@ -80,38 +72,13 @@ TEST(FerrundelProgram, AnswersEachCommandLineWithItsReportAndExitCodeZero) {
   }
 }
 
-// The test root in the machine's trusted root store, for the lifetime of the object.
-class TrustedTestRoot {
-public:
-  TrustedTestRoot() {
-    std::ifstream in(std::filesystem::path(Fixtures() + L"root.cer"), std::ios::binary);
-    const std::vector<char> der{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    store_ = CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
-    if (store_ && !der.empty()) {
-      CertAddEncodedCertificateToStore(store_, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
-                                       static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, &root_);
-    }
-  }
-  ~TrustedTestRoot() {
-    if (root_) CertDeleteCertificateFromStore(root_);  // frees the context too
-    if (store_) CertCloseStore(store_, 0);
-  }
-  TrustedTestRoot(const TrustedTestRoot&) = delete;
-  TrustedTestRoot& operator=(const TrustedTestRoot&) = delete;
-  bool installed() const { return root_ != nullptr; }
-
-private:
-  HCERTSTORE store_ = nullptr;
-  PCCERT_CONTEXT root_ = nullptr;
-};
-
 TEST(FerrundelProgram, TrustsAnEmbeddedSignatureOnlyWhenItsRootIsTrustedAndTheImageIntact) {
   const std::wstring signedProgram = L"/verify \"" + Fixtures() + L"signed.exe\"";
   // Windows refuses a signature whose root it does not trust; Wine 8's Authenticode policy
   // accepts any root, so there the check depends on the image digest alone.
   EXPECT_EQ(RunTool(signedProgram), Report(RunningOnWine() ? kSigned : kNotSigned)) << "root not trusted yet";
 
-  TrustedTestRoot root;
+  TrustedTestRoot root(Fixtures() + L"root.cer");
   ASSERT_TRUE(root.installed());
   struct Row {
     const wchar_t* file;
@@ -163,7 +130,7 @@ void ExpectCatalogPathNeedsTheRecordSize(const std::wstring& member) {
 }
 
 TEST(FerrundelProgram, AddsACatalogThatThenVouchesForItsMembersAndRemovesItByName) {
-  TrustedTestRoot root;
+  TrustedTestRoot root(Fixtures() + L"root.cer");
   ASSERT_TRUE(root.installed());
   const std::wstring catalog = Fixtures() + L"ferrundel-test.cat";
   const std::wstring listed = L"/verify \"" + Fixtures() + L"listed.txt\"";

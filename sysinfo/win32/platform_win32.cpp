@@ -12,6 +12,7 @@
 #include "sysinfo/win32/platform_win32.h"
 #include "sysinfo/win32/registry_tree_win32.h"
 #include "sysinfo/win32/system_library_win32.h"
+#include "sysinfo/win32/trust_library_win32.h"
 #include "sysinfo/win32/unique_handle.h"
 #include "sysinfo/win32/win32_text.h"
 
@@ -130,8 +131,22 @@ std::unique_ptr<ReadStream> Win32Platform::OpenRead(const std::u16string& path) 
   return std::make_unique<FileReadStream>(std::move(handle), path);
 }
 
-SignatureFacts Win32Platform::CheckSignature(ReadStream&, const std::u16string&) {
-  return {};  // in progress: the trust check comes with the bound trust library
+Win32Platform::Win32Platform() = default;
+Win32Platform::~Win32Platform() = default;
+
+SignatureFacts Win32Platform::CheckSignature(ReadStream& file, const std::u16string& path) {
+  // Bound once, by their system paths, with everything the check would load late. Korvel has
+  // loaded them all at its start (installer/safe_dll_loading_win32.h), so this only takes one
+  // more reference to each; a program that has not, and has WOW64 file-system redirection off,
+  // gets them loaded with redirection switched on around each load (LoadSystemLibrary).
+  if (!trust_) trust_ = std::make_unique<TrustLibrary>();
+  const std::uint64_t position = file.Position();
+  const FileSignature signature = CheckFileSignature(trust_->EntryPoints(), std::wstring(path.begin(), path.end()),
+                                                     reinterpret_cast<HANDLE>(file.Handle()));
+  // The check reads the file through the stream's own handle; its reader goes on where it was.
+  file.Seek(position);
+  return {static_cast<std::uint32_t>(signature.Status), U(signature.SignerName.c_str(), signature.SignerName.size()),
+          U(signature.Thumbprint.c_str(), signature.Thumbprint.size())};
 }
 
 std::optional<std::vector<DirectoryEntry>> Win32Platform::ListDirectory(const std::u16string& directory) {

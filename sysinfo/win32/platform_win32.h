@@ -6,6 +6,8 @@
 #include "sysinfo/platform.h"
 #include "sysinfo/win32/unique_handle.h"
 
+class TrustLibrary;
+
 class Win32Platform : public Platform {
 public:
   // ---- Files and directories ----
@@ -68,6 +70,10 @@ public:
   std::uint64_t UtcFileTime() override;
   void Sleep(std::uint32_t milliseconds) override;
 
+  Win32Platform();
+  ~Win32Platform() override;
+
 private:
   UniqueLibrary kernel_;  // held from start-up to exit
+  std::unique_ptr<TrustLibrary> trust_;  // bound at the first signature check, held to exit
 };

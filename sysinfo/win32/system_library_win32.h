@@ -2,8 +2,8 @@
 // own folder) and switch WOW64 file-system redirection off. Both meet here because they must not
 // overlap: with redirection off, a 32-bit process on 64-bit Windows would look for its DLLs in the
 // native (64-bit) system directory. Which DLLs Korvel binds, and when:
-// installer/safe_dll_loading_win32.h; Ferrundel binds its trust library itself
-// (cattool/trust_library.h).
+// installer/safe_dll_loading_win32.h. The trust check's libraries, which Korvel binds at its
+// first signature check and Ferrundel at its start: sysinfo/win32/trust_library_win32.h.
 #pragma once
 
 #include <functional>

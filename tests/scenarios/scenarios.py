@@ -14,6 +14,7 @@ the 64-bit prefix, as on 64-bit Windows, and has scenarios of its own (named wow
 """
 import argparse
 import contextlib
+import datetime
 import fcntl
 import hashlib
 import json
@@ -95,6 +96,7 @@ class Machine:
         self.registry_view = "/reg:32" if is_32bit(build) else "/reg:64"
         self.drive_c = os.path.join(self.prefix, "drive_c")
         self.korvel_dir = os.path.join(self.drive_c, "korvel")
+        self.keeper = None  # the program that keeps the session open (one_session)
         if version != "win7":
             self.set_version(version)
 
@@ -128,21 +130,54 @@ class Machine:
         return result
 
     def settle(self):
-        subprocess.run([WINESERVER, "-w"], env=self.env, timeout=180)
+        """Waits until every program of the prefix has ended and Wine's server with them; inside
+        one_session(), which keeps a program running on purpose, it waits for nothing."""
+        if self.keeper is None:
+            subprocess.run([WINESERVER, "-w"], env=self.env, timeout=180)
+
+    @contextlib.contextmanager
+    def one_session(self):
+        """Keeps the prefix's Wine session open: a program that sleeps (the example setup) runs
+        until the end of the block. Wine starts each session as Windows starts the machine: its
+        wineboot carries out and deletes PendingFileRenameOperations (Session Manager). What the
+        block writes to the registry is there for every program it starts, as it was written."""
+        marker = self.file("C:\\session.txt")
+        keeper = subprocess.Popen([WINE, os.path.join(self.build, "examples", "example_setup.exe"), "/sleep", "900000",
+                                   "/record", r"C:\session.txt"], env=self.env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            # The session's first program runs once wineboot is done.
+            deadline = time.time() + 120
+            while not os.path.exists(marker) and keeper.poll() is None and time.time() < deadline:
+                time.sleep(0.2)
+            expect(os.path.exists(marker), "the program that keeps the Wine session open did not start")
+            self.keeper = keeper
+            yield
+        finally:
+            self.keeper = None
+            keeper.kill()
+            keeper.wait()
+            self.settle()
 
     def set_version(self, version):
         self.wine("reg", "add", r"HKCU\Software\Wine", "/v", "Version", "/d", version, "/f", check=True)
         self.settle()
 
     def reg_add(self, key, value=None, data=None, kind="REG_DWORD", view=None):
-        """Adds a key, or a value in it, in the build's registry view or in view (32 or 64)."""
-        args = ["reg", "add", key, "/f", f"/reg:{view}" if view else self.registry_view]
+        """Adds a key, or a value to it, in Korvel's registry view, or in view ("/reg:64" the native
+        one, "/reg:32" the 32-bit one)."""
+        args = ["reg", "add", key, "/f", view or self.registry_view]
         if value is not None:
             args[3:3] = ["/v", value, "/t", kind, "/d", str(data)]
         self.wine(*args, check=True)
 
-    def reg_query(self, key, value=None):
-        args = ["reg", "query", key, self.registry_view] + (["/v", value] if value else [])
+    def reg_delete(self, key, value=None, view=None):
+        """Deletes a key with all below it, or one of its values."""
+        args = ["reg", "delete", key, "/f", view or self.registry_view] + (["/v", value] if value else [])
+        self.wine(*args, check=True)
+
+    def reg_query(self, key, value=None, view=None):
+        args = ["reg", "query", key, view or self.registry_view] + (["/v", value] if value else [])
         result = self.wine(*args)
         return result.returncode, result.stdout.decode("utf-8", "replace")
 
@@ -257,12 +292,14 @@ def write_text(path, text):
         f.write(text)
 
 
-def package(pid, priority, name, group, exit_code=0, checked="1", extra="", cmd_extra=""):
+def package(pid, priority, name, group, exit_code=0, checked="1", extra="", cmd_extra="", options=""):
+    """A package whose command is the recording example setup, ending with exit_code; options are
+    more of its parameters (example_setup.cpp)."""
     group_attr = f' group="{group}"' if group is not None else ""
     return (f'<package id="{pid}" priority="{priority}" name="{name}"{group_attr} checked="{checked}">\n'
             f'{extra}'
             f'\t<install>\n'
-            f'\t\t<cmd path="setup.exe" param="/exit {exit_code} /record C:\\record.txt"{cmd_extra}/>\n'
+            f'\t\t<cmd path="setup.exe" param="/exit {exit_code} /record C:\\record.txt{options}"{cmd_extra}/>\n'
             f'\t</install>\n'
             f'</package>\n', {"setup.exe": "setup"})
 
@@ -654,11 +691,11 @@ def scenario_registry_checks_in_both_views(build, work, display):
     64-bit one for either build, view="32" and view="64" name one each."""
     m = Machine(build, work, display)
     key = r"HKLM\Software\KorvelChecks"
-    m.reg_add(key, "Version", "2.5.1", "REG_SZ", view=64)
-    m.reg_add(key, "Edition", "Professional", "REG_SZ", view=64)
-    m.reg_add(key, "Build", 7601, "REG_DWORD", view=64)
-    m.reg_add(key, "Version", "1.0", "REG_SZ", view=32)
-    m.reg_add(r"HKLM\Software\KorvelOnly32", view=32)
+    m.reg_add(key, "Version", "2.5.1", "REG_SZ", view="/reg:64")
+    m.reg_add(key, "Edition", "Professional", "REG_SZ", view="/reg:64")
+    m.reg_add(key, "Build", 7601, "REG_DWORD", view="/reg:64")
+    m.reg_add(key, "Version", "1.0", "REG_SZ", view="/reg:32")
+    m.reg_add(r"HKLM\Software\KorvelOnly32", view="/reg:32")
     m.reg_add(r"HKCU\Software\KorvelChecks", "Language", "de", "REG_SZ")
     m.settle()
 
@@ -753,7 +790,7 @@ def scenario_registry_and_msi_checks_show_what_they_compared(build, work, displa
     """debug="1" on a registry and an msi check: each shows a box with what it read and what it
     wants, and the run goes on once they are closed."""
     m = Machine(build, work, display)
-    m.reg_add(r"HKLM\Software\KorvelChecks", "Version", "2.5.1", "REG_SZ", view=64)
+    m.reg_add(r"HKLM\Software\KorvelChecks", "Version", "2.5.1", "REG_SZ", view="/reg:64")
     m.settle()
     absent = "{F00DBABE-0000-4000-8000-000000000001}"
     checks = ('\t<check type="registry" condition=">=" value="2.0" path="HKLM\\Software\\KorvelChecks" '
@@ -782,8 +819,8 @@ def scenario_wow64_native_system_files_and_no_late_library_loads(build, work, di
     redirection is off, Korvel loads no DLL any more, also not for the msi checks."""
     m = Machine(build, work, display)
     native_key = r"HKLM\Software\KorvelNative"
-    m.reg_add(native_key, "Version", "9.0", "REG_SZ", view=64)
-    m.reg_add(native_key, "Version", "6.0", "REG_SZ", view=32)
+    m.reg_add(native_key, "Version", "9.0", "REG_SZ", view="/reg:64")
+    m.reg_add(native_key, "Version", "6.0", "REG_SZ", view="/reg:32")
     package_path, product, product_version = _product(build, "machine")
     shutil.copy(package_path, m.file("C:\\product_machine.msi"))
     expect(m.wine("msiexec", "/i", r"C:\product_machine.msi", "/qn", timeout=180).returncode == 0,
@@ -1184,6 +1221,240 @@ def scenario_deploy_startup_script_runs_korvel_from_a_share(build, work, display
     with open(m.file("C:\\windows\\temp\\korvel-startup.log"), encoding="cp1252") as f:
         notes = f.read().splitlines()
     expect(len(notes) == 1 and notes[0].endswith("exit code 3010"), f"the script's notes: {notes}")
+
+
+# ---------------------------------------------------------------------------------------------
+# Runs nobody watches: a time limit, a busy Windows Installer, a pending restart
+
+def _starts(m, record="C:\\record.txt"):
+    """The lines the example setup recorded (its /record), in order, each a dict: "folder" (the
+    package folder of the program), "commandLine", "pid", "child" (the process id of the copy it
+    started with /child, or None) and "after" (the line it wrote once its wait was over)."""
+    path = m.file(record)
+    if not os.path.exists(path):
+        return []
+    starts = []
+    with open(path, encoding="utf-8") as f:
+        for line in f.read().splitlines():
+            fields = line.split("|")
+            named = dict(field.split(" ", 1) for field in fields[5:] if " " in field)
+            starts.append({"folder": fields[0].split("\\")[-2], "commandLine": fields[1], "pid": int(named["pid"]),
+                           "child": int(named["child"]) if "child" in named else None,
+                           "after": fields[-1] == "after"})
+    return starts
+
+
+TIMED_OUT = "Abgebrochen: nach {} Sekunden nicht beendet (Zeitlimit)"
+
+
+def scenario_time_limit_ends_a_command_with_its_child(build, work, display):
+    """A command that does not end is ended at its time limit, its cmd's own or the settings'
+    default, together with the copy of itself it started, and the run goes on with the next row.
+    A cmd with timeout="0" has no limit: its child outlives it and wakes, as the others' children
+    and the commands themselves would have, had they not been ended."""
+    m = Machine(build, work, display)
+    # Limits with room for the command to start its child even on a loaded machine under the
+    # emulator. The child sleeps past its parent's limit, so it wakes only if it was left running,
+    # and not so long that the second child, left running, would wake only after Korvel ended.
+    hang = " /child 10000 /sleep 60000 /after"
+    m.stage({
+        "a": package("a", "10", "Eigenes Limit", "G", 0, options=hang, cmd_extra=' timeout="6"'),
+        "b": package("b", "20", "Vorgabe", "G", 0, options=hang),
+        "c": package("c", "30", "Danach", "G", 0),
+        "d": package("d", "40", "Ohne Limit", "G", 0, options=" /child 1000 /after", cmd_extra=' timeout="0"'),
+    }, settings='<settings title="Zeitlimit"><run timeout="7"/><timer value="1"/></settings>\n')
+    code = m.run_korvel("/exitcode", "/result", whole_code=True)
+    expect(code == 1603, f"exit code {code}, expected 1603 for a command ended at its time limit")
+    items = [r[1:] for r in results(m.log_lines()) if r[0] == "item"]
+    expected = [("Eigenes Limit", TIMED_OUT.format(6)), ("Vorgabe", TIMED_OUT.format(7)), ("Danach", "Fertig"),
+                ("Ohne Limit", "Fertig")]
+    expect(items == expected, f"the log holds {items}, expected {expected}")
+
+    r = _result(m)
+    expect((r["outcome"], r["exitCode"]) == ("run", 1603), f"the result file says {r}")
+    ran = {x["id"]: x for x in r["ran"]}
+    expect(list(ran) == ["a", "b", "c", "d"], f"ran {r['ran']}")
+    for pid, seconds in (("a", 6), ("b", 7)):
+        x = ran[pid]
+        expect(x["exitCode"] == 1460 and x["timedOut"] is True and x["result"] == TIMED_OUT.format(seconds)
+               and x["reason"] == f"ended after {seconds} seconds: its time limit passed", f"{pid}: {x}")
+        # Ended at its limit, not when its 60 seconds were over.
+        expect(seconds * 1000 <= x["durationMs"] < seconds * 1000 + 20000, f"{pid} ran {x['durationMs']} ms")
+    for pid in "cd":
+        x = ran[pid]
+        expect(x["exitCode"] == 0 and "timedOut" not in x and "reason" not in x, f"{pid}: {x}")
+
+    starts = _starts(m)
+    for folder in "abd":
+        lines = [x for x in starts if x["folder"] == folder]
+        parents = [x for x in lines if x["child"] is not None]
+        expect(len(parents) in (1, 2) and parents[0]["child"] > 0, f"{folder} did not start its child: {lines}")
+        parent, child = parents[0]["pid"], parents[0]["child"]
+        woke = sorted((x["pid"] == parent, x["pid"] == child) for x in lines if x["after"])
+        if folder == "d":
+            expect(woke == [(False, True), (True, False)], f"the command without a limit or its child did not "
+                                                           f"wake: {lines}")
+        else:
+            expect(not woke, f"{folder}: a process Korvel should have ended woke: {lines}")
+    expect(len([x for x in starts if x["folder"] == "c"]) == 1, f"the row after the time limits did not run: {starts}")
+
+
+def scenario_busy_installer_is_started_again(build, work, display):
+    """A command that ends with 1618 (another installation is in progress) is started again after
+    the settings' busywait, up to three starts by default: busy twice and then done, its row
+    succeeds, the log shows the last start's result and the result file every start."""
+    m = Machine(build, work, display)
+    m.stage({"a": package("a", "10", "Beschäftigt", "G", 0, options=r" /exitseq C:\count.txt 1618,1618,0"),
+             "b": package("b", "20", "Danach", "G", 0)},
+            settings='<settings title="Beschäftigt"><run busywait="2"/><timer value="1"/></settings>\n')
+    code = m.run_korvel("/exitcode", "/result", whole_code=True)
+    expect(code == 0, f"exit code {code}, expected 0")
+    starts = [x["folder"] for x in _starts(m)]
+    expect(starts == ["a", "a", "a", "b"], f"the commands started as {starts}")
+    items = [r[1:] for r in results(m.log_lines()) if r[0] == "item"]
+    expect(items == [("Beschäftigt", "Fertig"), ("Danach", "Fertig")], f"the log holds {items}")
+    r = _result(m)
+    a, b = r["ran"]
+    expect(a["exitCode"] == 0 and a["result"] == "Fertig", f"the busy row's record: {a}")
+    expect("tries" not in b, f"a row started once lists tries: {b}")
+    tries = a["tries"]
+    expect([t["exitCode"] for t in tries] == [1618, 1618, 0], f"tries {tries}")
+    expect(all(ISO_UTC.match(t["started"]) and isinstance(t["durationMs"], int) for t in tries), f"tries {tries}")
+    expect(tries[0]["started"] == a["started"], f"the first try is not the row's start: {a}")
+    starts = [_utc(t["started"]) for t in tries]
+    for earlier, start in zip(tries, starts[1:]):
+        pause = (start - _utc(earlier["started"])).total_seconds() * 1000 - earlier["durationMs"]
+        expect(1900 <= pause < 60000, f"{pause:.0f} ms between two starts, expected the busywait of 2 s: {tries}")
+    expect(a["durationMs"] >= sum(t["durationMs"] for t in tries) + 2 * 1900, f"the row's duration: {a}")
+
+
+def _utc(text):
+    return datetime.datetime.strptime(text, "%Y-%m-%dT%H:%M:%S.%fZ")
+
+
+def scenario_busy_installer_exit_codes(build, work, display):
+    """With /exitcode a run whose only failures ended with 1618 after their last start ends with
+    1618, so that the deployment system tries again later; a real failure beside it gives 1603.
+    busytries gives the number of starts."""
+    m = Machine(build, work, display)
+    def busy(tries):
+        return f'<settings title="Beschäftigt"><run busytries="{tries}" busywait="1"/><timer value="1"/></settings>\n'
+
+    cases = [
+        ("only a busy command fails", busy(2), {"a": 1618, "b": 0}, 1618, {"a": 2, "b": 1}),
+        ("a busy command beside one asking for a restart", busy(2), {"a": 3010, "b": 1618}, 1618, {"a": 1, "b": 2}),
+        ("a busy command beside one that fails", busy(2), {"a": 1618, "b": 1603}, 1603, {"a": 2, "b": 1}),
+        ("busytries=1: one start only", busy(1), {"a": 1618}, 1618, {"a": 1}),
+    ]
+    for what, settings, codes, expected, count in cases:
+        _restage(m, {pid: package(pid, "50", f"Paket {pid.upper()}", "G", code) for pid, code in codes.items()},
+                 settings)
+        got = m.run_korvel("/exitcode", "/result", whole_code=True)
+        expect(got == expected, f"{what}: exit code {got}, expected {expected}")
+        started = {pid: [x["folder"] for x in _starts(m)].count(pid) for pid in codes}
+        expect(started == count, f"{what}: started {started}, expected {count}")
+        r = _result(m)
+        expect((r["outcome"], r["exitCode"]) == ("run", expected), f"{what}: the result file says {r}")
+        items = dict(r[1:] for r in results(m.log_lines()) if r[0] == "item")
+        expect([x["id"] for x in r["ran"]] == list(codes), f"{what}: ran {r['ran']}")
+        for x in r["ran"]:
+            code = codes[x["id"]]
+            expect(x["exitCode"] == code and items.get(x["name"]) == x["result"], f"{what}: {x}, the log {items}")
+            if code == 1618:
+                expect(x["result"] == "Fehlgeschlagen. Fehlercode: 1618 (0x00000652)", f"{what}: {x}")
+            # Only a command started more than once lists its starts.
+            tries = [t["exitCode"] for t in x.get("tries", [{"exitCode": code}])]
+            expect(tries == [code] * count[x["id"]] and ("tries" in x) == (count[x["id"]] > 1),
+                   f"{what}: {x['id']} lists the tries {x.get('tries')}")
+
+
+# The marks of a pending restart, by the name the result file gives them, and how a scenario sets
+# each in the native registry view.
+PENDING_RESTART_MARKS = [
+    ("PendingFileRenameOperations", r"HKLM\SYSTEM\CurrentControlSet\Control\Session Manager",
+     "PendingFileRenameOperations"),
+    ("RebootPending", r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Component Based Servicing\RebootPending",
+     None),
+    ("RebootRequired", r"HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\WindowsUpdate\Auto Update\RebootRequired",
+     None),
+]
+
+
+# A file to be replaced at the next start, by the names Windows gives them (reg's "\0" parts them).
+PENDING_RENAME = r"\??\C:\korvel-alt.txt\0\??\C:\korvel-neu.txt"
+
+
+def _set_mark(m, key, value, view="/reg:64", data=PENDING_RENAME):
+    if value:
+        m.reg_add(key, value, data, kind="REG_MULTI_SZ", view=view)
+    else:
+        m.reg_add(key, view=view)
+
+
+def _clear_mark(m, key, value, view="/reg:64"):
+    m.reg_delete(key, value, view=view)
+    code, _ = m.reg_query(key, value, view=view)
+    expect(code != 0, f"{key} {value or ''} is still there")
+
+
+def scenario_pending_restart_is_reported_and_may_stop_the_run(build, work, display):
+    """Each mark of a pending restart, set alone in the native registry view (also for the 32-bit
+    build, whose own view is another), is named in the result file; with pendingrestart="stop"
+    nothing runs and /exitcode gives 350; without it the rows run as usual. A mark in the 32-bit
+    view only, or no mark, stops nothing."""
+    m = Machine(build, work, display)
+    packages = {"a": package("a", "10", "Paket A", "G", 0), "b": package("b", "20", "Paket B", None, 0)}
+    stop = '<settings title="Neustart"><run pendingrestart="stop"/><timer value="1"/></settings>\n'
+    reason = "a restart is pending, and the settings say not to run then"
+
+    def run(settings, marks):
+        _restage(m, packages, settings)
+        code = m.run_korvel("/exitcode", "/result", whole_code=True)
+        r = _result(m)
+        expect(r["pendingRestart"] == marks, f"pendingRestart {r['pendingRestart']}, expected {marks}")
+        return code, r
+
+    def ran_as_usual(code, r, what):
+        expect((code, r["outcome"], r["exitCode"]) == (0, "run", 0), f"{what}: exit code {code}, {r}")
+        expect([x["id"] for x in r["ran"]] == ["a", "b"] and r["notRun"] == [], f"{what}: {r}")
+        expect([x["folder"] for x in _starts(m)] == ["a", "b"], f"{what}: the commands started {_starts(m)}")
+        items = [x[1:] for x in results(m.log_lines()) if x[0] == "item"]
+        expect(items == [("Paket A", "Fertig"), ("Paket B", "Fertig")], f"{what}: the log holds {items}")
+
+    with m.one_session():
+        # A value that lists nothing is no mark: nothing waits for the restart.
+        name, key, value = PENDING_RESTART_MARKS[0]
+        _set_mark(m, key, value, data="")
+        code, r = run(stop, [])
+        ran_as_usual(code, r, "no mark, an empty PendingFileRenameOperations")
+        _clear_mark(m, key, value)
+        for name, key, value in PENDING_RESTART_MARKS:
+            _set_mark(m, key, value)
+            code, r = run(stop, [name])
+            expect((code, r["outcome"], r["exitCode"]) == (350, "pending-restart", 350),
+                   f"{name}: exit code {code}, {r}")
+            expect(r["ran"] == [] and r["restart"] is False, f"{name}: {r}")
+            not_run = [(x["id"], x["group"], x["name"], x["reason"]) for x in r["notRun"]]
+            expect(not_run == [("a", "G", "Paket A", reason), ("b", None, "Paket B", reason)], f"{name}: {not_run}")
+            expect(_starts(m) == [], f"{name}: a command ran: {_starts(m)}")
+            lines = [line for line in m.log_lines() if line]
+            expect(lines == [f"Nichts wurde gestartet: Ein Neustart des Computers steht aus ({name})."],
+                   f"{name}: the log holds {lines}")
+            ran_as_usual(*run(QUICK, [name]), f"{name} without pendingrestart")
+            _clear_mark(m, key, value)
+        # All three at once, in the order the result file gives them; reported without stopping.
+        for name, key, value in PENDING_RESTART_MARKS:
+            _set_mark(m, key, value)
+        ran_as_usual(*run(QUICK, [name for name, _, _ in PENDING_RESTART_MARKS]), "every mark")
+        for name, key, value in PENDING_RESTART_MARKS:
+            _clear_mark(m, key, value)
+        # The two keys in the 32-bit view only: no mark in the native one.
+        for name, key, value in PENDING_RESTART_MARKS[1:]:
+            _set_mark(m, key, value, view="/reg:32")
+            expect(m.reg_query(key, view="/reg:64")[0] != 0, f"{name} in the 32-bit view shows in the native one")
+        ran_as_usual(*run(stop, []), "marks in the 32-bit view only")
+        for name, key, value in PENDING_RESTART_MARKS[1:]:
+            _clear_mark(m, key, value, view="/reg:32")
 
 
 def is_32bit(build):

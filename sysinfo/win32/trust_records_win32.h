@@ -1,9 +1,10 @@
-// The records handed to WinVerifyTrust, laid out as the trust library reads them.
+// The records handed to WinVerifyTrust, laid out as the trust library reads them; Ferrundel's
+// checks and Korvel's fill the same ones (sysinfo/win32/trust_library_win32.h).
 //
-// The shipping tool is a 32-bit program, and its records have the sizes it has always
-// announced: 64 bytes of trust data, the 24-byte first form of the catalog member record
-// and the 16-byte file record. A 64-bit build fills the same fields; its size fields give
-// its own sizes of the same records.
+// The shipping programs are 32-bit, and their records have the sizes Ferrundel has always
+// announced: 64 bytes of trust data, the 24-byte first form of the catalog member record and the
+// 16-byte file record. A 64-bit build fills the same fields; its size fields give its own sizes
+// of the same records.
 #pragma once
 
 #include <windows.h>
