@@ -60,13 +60,16 @@ void StandardEnvironment(MachineProfile& profile) {
                                    : u"C:\\Users\\Admin\\AppData\\Local\\Temp");
 }
 
+// The registry's value types (RegistryValue, sysinfo/platform.h).
+constexpr std::uint32_t kRegSz = 1, kRegExpandSz = 2, kRegBinary = 3, kRegDword = 4, kRegMultiSz = 7, kRegQword = 11;
+
 struct RegistryTypeName {
   const char16_t* Name;  // lower case
   std::uint32_t Type;
 };
 constexpr RegistryTypeName kRegistryTypes[] = {
-    {u"reg_sz", 1},    {u"reg_expand_sz", 2}, {u"reg_binary", 3},
-    {u"reg_dword", 4}, {u"reg_multi_sz", 7},  {u"reg_qword", 11},
+    {u"reg_sz", kRegSz},       {u"reg_expand_sz", kRegExpandSz}, {u"reg_binary", kRegBinary},
+    {u"reg_dword", kRegDword}, {u"reg_multi_sz", kRegMultiSz},   {u"reg_qword", kRegQword},
 };
 
 // A REG_DWORD's or REG_QWORD's data: decimal digits, or hexadecimal ones after "0x", within limit.
@@ -92,19 +95,19 @@ std::optional<std::uint64_t> RegistryNumber(const std::u16string& data, std::uin
 // hold it.
 std::optional<std::u16string> RegistryText(std::uint32_t type, const std::u16string& data) {
   switch (type) {
-    case 4:
-    case 11: {
-      const std::optional<std::uint64_t> number = RegistryNumber(data, type == 4 ? 0xFFFFFFFFull : ~0ull);
+    case kRegDword:
+    case kRegQword: {
+      const std::optional<std::uint64_t> number = RegistryNumber(data, type == kRegDword ? 0xFFFFFFFFull : ~0ull);
       if (!number) return std::nullopt;
       return DecimalText<char16_t>(*number);
     }
-    case 3: {
+    case kRegBinary: {
       if (data.size() % 2 != 0) return std::nullopt;
       std::vector<std::uint8_t> bytes(data.size() / 2);
       if (!ParseHexBytes(data, bytes.data(), bytes.size())) return std::nullopt;
       return HexBytes<char16_t>(bytes.data(), bytes.size());
     }
-    case 7: {
+    case kRegMultiSz: {
       std::u16string text;
       for (std::size_t i = 0; i < data.size(); ++i) {
         if (data[i] == u'\\' && i + 1 < data.size() && data[i + 1] == u'0') {

@@ -82,8 +82,9 @@ public:
   std::uint32_t StartError = 0;         // not 0: StartProcess fails with this error
   std::uint32_t ProgramExitCode = 0;    // the exit code of every started program
   // The registry that RegistryKeyExists and ReadRegistryValue read: a root always exists, a key
-  // once it, a key below it or a value in it was set. Names compare without regard to case. On a machine whose
-  // Architecture is 32-bit every view names the one registry; on a 64-bit one Native is Bits64.
+  // once it, a key below it or a value in it was set. Names compare without regard to case. On a
+  // machine whose Architecture is 32-bit every view names the one registry; on a 64-bit one
+  // Native is Bits64.
   void AddRegistryKey(RegistryRoot root, RegistryView view, const std::u16string& subkey);
   void SetRegistryValue(RegistryRoot root, RegistryView view, const std::u16string& subkey, const std::u16string& name,
                         RegistryValue value);
