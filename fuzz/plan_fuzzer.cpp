@@ -32,6 +32,10 @@ const ProfileMachine& PristineMachine() {
                  "\xEF\xBB\xBF<package id=\"good\" name=\"Good\" group=\"G\" prereq=\"fuzzed\"><install>"
                  "<cmd path=\"setup.exe\" param=\"/q\"/></install></package>");
     made.AddFile(u"C:\\Korvel\\good\\setup.exe", "MZ");
+    // Something for the registry and msi checks to find, in both views.
+    made.SetRegistryValue(RegistryRoot::LocalMachine, RegistryView::Bits64, u"Software\\Vendor", u"Version", {1, u"2.5"});
+    made.SetRegistryValue(RegistryRoot::LocalMachine, RegistryView::Bits32, u"Software\\Vendor", u"Edition", {1, u"Pro"});
+    made.SetInstalledProduct(u"{6A1F0C2E-3B7D-4C55-9E21-1D4B8A7C9F10}", u"1.2.3");
     return made;
   }();
   return machine;

@@ -57,6 +57,12 @@ constexpr const wchar_t* kRunLibraries[] = {
     L"propsys.dll", L"cryptbase.dll",
     // COM and the taskbar object's server, for the progress on the taskbar button.
     L"ole32.dll", L"explorerframe.dll",
+    // Windows Installer, which the msi checks ask (sysinfo/win32/installed_products_win32.h), and
+    // the DLLs msi.dll uses: Windows' msi.dll loads most of them by name when a function first
+    // needs one, Wine's loads them all with it (WINEDEBUG=+loaddll). Those the trust check uses
+    // too (crypt32, wintrust, imagehlp with dbghelp) come with kTrustLibraries below.
+    L"msi.dll", L"cabinet.dll", L"mspatcha.dll", L"sxs.dll", L"odbccp32.dll", L"oleaut32.dll", L"rpcrt4.dll",
+    L"bcrypt.dll", L"mpr.dll", L"ws2_32.dll", L"wininet.dll", L"urlmon.dll",
 };
 
 std::vector<UniqueLibrary>& BoundLibraries() {

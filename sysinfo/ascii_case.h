@@ -11,3 +11,10 @@ inline std::u16string AsciiLowered(std::u16string text) {
   for (char16_t& c : text) c = AsciiLower(c);
   return text;
 }
+
+constexpr char16_t AsciiUpper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+inline std::u16string AsciiUppered(std::u16string text) {
+  for (char16_t& c : text) c = AsciiUpper(c);
+  return text;
+}

@@ -4,12 +4,13 @@
 // (cmake/check_layers.py holds the portable folders to it). Everything Korvel asks of the system
 // is declared here, grouped by what it acts on, each with what it yields when the system says
 // no: files and the log file, environment, processes, system information, text, registry,
-// dialogs, time. What stays outside is the Win32 machinery itself: windows and their message
-// loop, the thread that watches a started program, binding DLLs from the system directory at
-// start-up (win32/system_library_win32.h), and the trust services beneath CheckSignature, which
-// Ferrundel's catalog operations use too (win32/trust_library_win32.h). Two implementations
-// exist: Win32Platform (win32/platform_win32.h/.cpp), the real one, and FakePlatform
-// (fake/fake_platform.h), an in-memory machine for the native tests.
+// Windows Installer products, dialogs, time. What stays outside is the Win32 machinery itself:
+// windows and their message loop, the thread that watches a started program, binding DLLs from
+// the system directory at start-up (win32/system_library_win32.h), and the trust services
+// beneath CheckSignature, which Ferrundel's catalog operations use too
+// (win32/trust_library_win32.h). Two implementations exist: Win32Platform
+// (win32/platform_win32.h/.cpp), the real one, and FakePlatform (fake/fake_platform.h), an
+// in-memory machine for the native tests.
 //
 // All text is UTF-16. Paths are Windows paths with backslashes; the core never normalises them
 // beyond what the system itself does. A path that holds a NUL names no file (the system would
@@ -255,6 +256,14 @@ public:
   // or the value is missing or cannot be read.
   virtual std::optional<RegistryValue> ReadRegistryValue(RegistryRoot root, const std::u16string& subkey,
                                                          const std::u16string& name, RegistryView view) = 0;
+
+  // ---- Windows Installer; reading only ----
+  // The version text (the product's VersionString, as Programs and Features shows it) of the
+  // Windows Installer product with this product code ("{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}",
+  // upper case) when it is installed for the machine or for the current user. Nothing when it is
+  // not installed there (unknown, only advertised, or installed for another user), for a code that
+  // is no product code, and when Windows Installer cannot be asked.
+  virtual std::optional<std::u16string> InstalledProductVersion(const std::u16string& productCode) = 0;
 
   // ---- Dialogs ----
   // A modal MessageBoxW; returns the button pressed (IDOK is 1), 0 when it could not be shown.

@@ -8,6 +8,8 @@
 #include "sysinfo/os_info.h"
 #include "sysinfo/paths.h"
 #include "sysinfo/platform.h"
+#include "sysinfo/product_code.h"
+#include "sysinfo/registry_key_path.h"
 #include "sysinfo/version.h"
 #include "xml/XMLLibLite.h"
 
@@ -45,11 +47,14 @@ std::u16string ComparisonFalse(const std::u16string& left, const std::u16string&
   return left + u" " + op + u" " + right + u" is false";
 }
 
+// Whether a check shows what it compared: its "debug" attribute is not "0", or /debug is on.
+bool ShowsDebug(const std::u16string& debug) { return debug != u"0" || RunOptions.DebugMode; }
+
 bool EvaluateOS(const std::u16string& condition, const std::u16string& value, const std::u16string& debug,
                 std::u16string* why) {
   if (value == u"*") return true;
   const bool result = ConditionHolds(condition, CurrentOS().Version.ToHex(), VersionHex(value));
-  if (debug != u"0" || RunOptions.DebugMode)
+  if (ShowsDebug(debug))
     ShowDebugBox(u"OS\r\nist: " + CurrentOS().Version.ToString() + u"\r\nsoll: " + value);
   if (!result && why) *why = u"os " + ComparisonFalse(CurrentOS().Version.ToString(), condition, value);
   return result;
@@ -74,13 +79,117 @@ bool EvaluateFile(const std::u16string& condition, const std::u16string& value, 
   const std::u16string right = VersionHex(value);
   const std::u16string versionText = FileVersionText(path);
   const bool result = versionText != u"0.0.0.0" && ConditionHolds(condition, VersionHex(versionText), right);
-  if (debug != u"0" || RunOptions.DebugMode)
+  if (ShowsDebug(debug))
     ShowDebugBox(path + u"\r\nist: " + versionText + u"\r\nsoll: " + value);
   if (!result && why) {
     *why = u"file version of " + path + u": ";
     if (versionText == u"0.0.0.0") *why += u"0.0.0.0 (no version) is never compared";
     else *why += ComparisonFalse(versionText.empty() ? u"0.0.0.0 (missing)" : versionText, condition, value);
   }
+  return result;
+}
+
+// The debug box of a registry or msi check: what it asked about, what it found there, and what
+// the check wants ("ist" and "soll", as the version checks' boxes say).
+void ShowComparison(const std::u16string& subject, const std::u16string& found, const std::u16string& condition,
+                    const std::u16string& value) {
+  const bool compares = condition != u"exist" && condition != u"notexist";
+  ShowDebugBox(subject + u"\r\nist: " + found + u"\r\nsoll: " + condition + (compares ? u" " + value : u""));
+}
+
+bool IsRegistryCondition(const std::u16string& condition) {
+  return condition == u"exist" || condition == u"notexist" || condition == u"is" || IsKnownComparison(condition);
+}
+
+// A registry check: path "ROOT\subkey", name the value (absent: the key itself for exist and
+// notexist, its default value otherwise), view "32" or "64" (absent: the native view). The key and
+// the name are taken as written, and compared by the registry without regard to case.
+bool EvaluateRegistry(TXMLAttributeList& attributes, const std::u16string& condition, const std::u16string& debug,
+                      std::u16string* why) {
+  Platform& platform = Platform::Current();
+  const std::u16string path = attributes.ValueOf(u"path", u"");
+  const std::optional<RegistryKeyPath> key = ParseRegistryKeyPath(path);
+  if (!key) {
+    if (why) *why = u"registry path \"" + path + u"\" names no root (HKLM, HKCU, HKCR or HKU)";
+    return false;
+  }
+  RegistryView view = RegistryView::Native;
+  std::u16string viewNote;
+  if (attributes.IndexOf(u"view", true) >= 0) {
+    const std::u16string written = attributes.ValueOf(u"view", u"");
+    const std::optional<RegistryView> named = RegistryViewNamed(written);
+    if (!named) {
+      if (why) *why = u"registry view \"" + written + u"\" is unknown (32 or 64)";
+      return false;
+    }
+    view = *named;
+    viewNote = u" (" + written + u"-bit view)";
+  }
+  if (!IsRegistryCondition(condition)) {
+    if (why) *why = u"registry condition \"" + condition + u"\" is unknown";
+    return false;
+  }
+  const bool namesValue = attributes.IndexOf(u"name", true) >= 0;
+  const std::u16string name = attributes.ValueOf(u"name", u"");
+  const std::u16string value = attributes.ValueOf(u"value", u"");
+  const std::u16string keyText = RegistryKeyText(*key) + viewNote;
+  const std::u16string valueText = RegistryKeyText(*key) + u"\\" + (name.empty() ? u"(default)" : name) + viewNote;
+
+  if (condition == u"exist" || condition == u"notexist") {
+    const bool exists = namesValue ? platform.ReadRegistryValue(key->Root, key->Subkey, name, view).has_value()
+                                   : platform.RegistryKeyExists(key->Root, key->Subkey, view);
+    const bool result = exists == (condition == u"exist");
+    const std::u16string subject = namesValue ? u"registry value " + valueText : u"registry key " + keyText;
+    if (ShowsDebug(debug)) ShowComparison(subject, exists ? u"(vorhanden)" : u"(nicht vorhanden)", condition, value);
+    if (!result && why) *why = subject + (exists ? u" exists" : u" does not exist");
+    return result;
+  }
+  const std::optional<RegistryValue> found = platform.ReadRegistryValue(key->Root, key->Subkey, name, view);
+  if (ShowsDebug(debug))
+    ShowComparison(u"registry " + valueText, found ? found->Text : u"(nicht vorhanden)", condition, value);
+  if (condition == u"is") {
+    const bool result = found && platform.LowerCase(found->Text) == platform.LowerCase(value);
+    if (!result && why) {
+      *why = found ? u"registry " + valueText + u" is \"" + found->Text + u"\", not \"" + value + u"\""
+                   : u"registry value " + valueText + u" does not exist";
+    }
+    return result;
+  }
+  // A missing value compares as 0.0.0.0, below every other version, as a missing file does.
+  const std::u16string text = found ? found->Text : u"";
+  const bool result = ConditionHolds(condition, VersionHex(text), VersionHex(value));
+  if (!result && why)
+    *why = u"registry " + valueText + u" " + ComparisonFalse(found ? text : u"0.0.0.0 (missing)", condition, value);
+  return result;
+}
+
+// An msi check: path the product code, installed for the machine or the current user.
+bool EvaluateMsi(TXMLAttributeList& attributes, const std::u16string& condition, const std::u16string& debug,
+                 std::u16string* why) {
+  const std::u16string written = attributes.ValueOf(u"path", u"");
+  const std::optional<std::u16string> code = ParseProductCode(written);
+  if (!code) {
+    if (why) *why = u"msi product code \"" + written + u"\" is not a {GUID}";
+    return false;
+  }
+  const bool existence = condition == u"exist" || condition == u"notexist";
+  if (!existence && !IsKnownComparison(condition)) {
+    if (why) *why = u"msi condition \"" + condition + u"\" is unknown";
+    return false;
+  }
+  const std::u16string value = attributes.ValueOf(u"value", u"");
+  const std::optional<std::u16string> version = Platform::Current().InstalledProductVersion(*code);
+  if (ShowsDebug(debug)) ShowComparison(u"msi " + *code, version ? *version : u"(nicht installiert)", condition, value);
+  if (existence) {
+    const bool result = version.has_value() == (condition == u"exist");
+    if (!result && why)
+      *why = u"msi " + *code + (version ? u" is installed (version " + *version + u")" : u" is not installed");
+    return result;
+  }
+  // A product that is not installed compares as 0.0.0.0, as a missing file does.
+  const bool result = ConditionHolds(condition, VersionHex(version.value_or(u"")), VersionHex(value));
+  if (!result && why)
+    *why = u"msi " + *code + u" " + ComparisonFalse(version ? *version : u"0.0.0.0 (not installed)", condition, value);
   return result;
 }
 
@@ -104,6 +213,8 @@ bool EvaluateCheck(TXMLNode* node, std::u16string* why) {
     const std::u16string path = ExpandEnvironment(read(u"path", u""));
     if (type == u"os") return EvaluateOS(condition, value, debug, why);
     if (type == u"file") return EvaluateFile(condition, value, debug, path, arch, why);
+    if (type == u"registry") return EvaluateRegistry(node->Attributes, condition, debug, why);
+    if (type == u"msi") return EvaluateMsi(node->Attributes, condition, debug, why);
     if (why) *why = u"check type \"" + type + u"\" is unknown";
   } catch (const KorvelError& error) {
     // A file that cannot be read (locked, access denied) proves nothing: the check fails and

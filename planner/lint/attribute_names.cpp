@@ -14,10 +14,11 @@ const std::vector<std::u16string_view>* KnownNames(std::u16string_view kind) {
   static const std::vector<std::u16string_view> package{u"id",    u"priority", u"name",  u"checked",
                                                         u"group", u"desc",     u"prereq"};
   static const std::vector<std::u16string_view> variable{u"name", u"value"};
-  static const std::vector<std::u16string_view> check{u"type", u"condition", u"value", u"path", u"arch", u"debug"};
+  static const std::vector<std::u16string_view> check{u"type", u"condition", u"value", u"path",
+                                                      u"arch", u"debug",     u"name",  u"view"};
   static const std::vector<std::u16string_view> install{};
-  static const std::vector<std::u16string_view> cmd{u"path",   u"param",  u"name",      u"arch",
-                                                    u"debug",  u"sha256", u"signer",    u"thumbprint"};
+  static const std::vector<std::u16string_view> cmd{u"path",   u"param",  u"name",   u"arch",      u"debug",
+                                                    u"sha256", u"signer", u"timeout", u"thumbprint"};
   if (kind == u"package") return &package;
   if (kind == u"variable") return &variable;
   if (kind == u"check") return &check;

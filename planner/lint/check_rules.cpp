@@ -1,11 +1,14 @@
-// KP110, KP111, KP112: check elements that Korvel can only ever find false, or that compare
-// with another version than the one written.
+// KP110, KP111, KP112, KP121, KP122: check elements that Korvel can only ever find false, or that
+// compare with another version than the one written.
 #include <algorithm>
 #include <array>
 
 #include "planner/lint/file_rules.h"
+#include "sysinfo/ascii_case.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/platform.h"
+#include "sysinfo/product_code.h"
+#include "sysinfo/registry_key_path.h"
 #include "sysinfo/version.h"
 
 namespace {
@@ -19,8 +22,20 @@ bool IsOperator(std::u16string_view condition) {
   return false;
 }
 
+// The conditions of each check type besides the operators, and the types.
+const std::vector<std::u16string_view>& NamedConditions(std::u16string_view type) {
+  static const std::vector<std::u16string_view> none{}, file{u"exist", u"notexist", u"md5"},
+      registry{u"exist", u"notexist", u"is"}, msi{u"exist", u"notexist"};
+  if (type == u"file") return file;
+  if (type == u"registry") return registry;
+  if (type == u"msi") return msi;
+  return none;
+}
+const std::vector<std::u16string_view> kTypes{u"os", u"file", u"registry", u"msi"};
+
 // The condition an author most likely meant by an unknown one, or nothing.
-std::optional<std::u16string> MeantCondition(std::u16string_view condition, bool fileCheck) {
+std::optional<std::u16string> MeantCondition(std::u16string_view condition,
+                                             const std::vector<std::u16string_view>& named) {
   struct Slip {
     std::u16string_view written, meant;
   };
@@ -35,8 +50,8 @@ std::optional<std::u16string> MeantCondition(std::u16string_view condition, bool
       return std::u16string(slip.meant);
     }
   }
-  if (!fileCheck) return std::nullopt;
-  return NearestName(condition, {u"exist", u"notexist", u"md5"});
+  if (named.empty()) return std::nullopt;
+  return NearestName(condition, named);
 }
 
 bool AllDigits(std::u16string_view s) {
@@ -93,9 +108,48 @@ void UnknownCondition(LocatedDocument& document, TXMLNode& check, const std::u16
   std::string message = condition.empty() ? ToUtf8(type) + " check has no condition, so Korvel finds it false"
                                           : "condition " + Quoted(condition) + " is unknown for " + ToUtf8(type) +
                                                 " checks, so Korvel finds the check false";
-  if (const auto meant = MeantCondition(condition, type == u"file")) message += "; did you mean \"" + ToUtf8(*meant) + "\"?";
-  else message += type == u"file" ? "; use exist, notexist, md5, <, <=, =, >= or >" : "; use <, <=, =, >= or >";
+  const std::vector<std::u16string_view>& named = NamedConditions(type);
+  if (const auto meant = MeantCondition(condition, named)) {
+    message += "; did you mean \"" + ToUtf8(*meant) + "\"?";
+  } else {
+    message += "; use ";
+    for (std::u16string_view name : named) message += ToUtf8(std::u16string(name)) + ", ";
+    message += "<, <=, =, >= or >";
+  }
   report.Add("KP110", document.ValueOf(&check, u"condition"), std::move(message));
+}
+
+// KP121: a registry check whose path names no root or whose view is neither 32 nor 64.
+void LintRegistryKey(LocatedDocument& document, TXMLNode& check, const PackageText& text, FileReport& report) {
+  const std::u16string written = check.Attributes.ValueOf(u"path", u"");
+  const std::optional<std::u16string> path = text.WithVariables(written);
+  if (path && !ParseRegistryKeyPath(*path)) {
+    const std::u16string root = path->substr(0, path->find(u'\\'));
+    std::string message = "registry path " + Quoted(*path) +
+                          " does not start with a root Korvel knows, so the check is always false; write HKLM, "
+                          "HKCU, HKCR or HKU (or HKEY_LOCAL_MACHINE, ...) and a backslash";
+    if (const auto meant = NearestName(root, {u"hklm", u"hkcu", u"hkcr", u"hku", u"hkey_local_machine",
+                                              u"hkey_current_user", u"hkey_classes_root", u"hkey_users"})) {
+      message += "; did you mean \"" + ToUtf8(AsciiUppered(*meant)) + "\"?";
+    }
+    report.Add("KP121", document.ValueOf(&check, u"path"), std::move(message));
+  }
+  if (check.Attributes.IndexOf(u"view", true) < 0) return;
+  const std::optional<std::u16string> view = text.WithVariables(check.Attributes.ValueOf(u"view", u""));
+  if (view && !RegistryViewNamed(*view)) {
+    report.Add("KP121", document.ValueOf(&check, u"view"),
+               "registry view " + Quoted(*view) + " is neither \"32\" nor \"64\", so the check is always false; "
+               "leave view out for the native view");
+  }
+}
+
+// KP122: an msi check whose path is not a product code.
+void LintProductCode(LocatedDocument& document, TXMLNode& check, const PackageText& text, FileReport& report) {
+  const std::optional<std::u16string> path = text.WithVariables(check.Attributes.ValueOf(u"path", u""));
+  if (!path || ParseProductCode(*path)) return;
+  report.Add("KP122", document.ValueOf(&check, u"path"),
+             "msi path " + Quoted(*path) + " is not a product code, so the check is always false; write the GUID in "
+             "braces, {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}");
 }
 
 }  // namespace
@@ -127,13 +181,21 @@ void LintCheck(LocatedDocument& document, TXMLNode& check, const PackageText& te
     if (!IsOperator(*condition)) return UnknownCondition(document, check, *type, *condition, report);
     return LintVersion(document, check, *value, report);
   }
+  if (*type == u"registry" || *type == u"msi") {
+    if (*type == u"registry") LintRegistryKey(document, check, text, report);
+    else LintProductCode(document, check, text, report);
+    const std::vector<std::u16string_view>& named = NamedConditions(*type);
+    if (std::find(named.begin(), named.end(), std::u16string_view(*condition)) != named.end()) return;
+    if (!IsOperator(*condition)) return UnknownCondition(document, check, *type, *condition, report);
+    return LintVersion(document, check, *value, report);
+  }
   std::string message;
   if (check.Attributes.IndexOf(u"type", true) < 0) {
-    message = "check has no \"type\", so Korvel finds it false; use type=\"os\" or type=\"file\"";
+    message = "check has no \"type\", so Korvel finds it false; use type=\"os\", \"file\", \"registry\" or \"msi\"";
   } else {
     message = "check type " + Quoted(*type) + " is unknown, so Korvel finds the check false";
-    if (const auto meant = NearestName(*type, {u"os", u"file"})) message += "; did you mean \"" + ToUtf8(*meant) + "\"?";
-    else message += "; use \"os\" or \"file\"";
+    if (const auto meant = NearestName(*type, kTypes)) message += "; did you mean \"" + ToUtf8(*meant) + "\"?";
+    else message += "; use \"os\", \"file\", \"registry\" or \"msi\"";
   }
   report.Add("KP110", document.ValueOf(&check, u"type"), std::move(message));
 }

@@ -66,12 +66,14 @@ std::optional<std::u16string> InstallerInTree(TXMLNode& cmd, const PackageText& 
 // be opened or read.
 Sha256Digest ReadInstaller(const std::u16string& path, SignatureFacts* signature = nullptr);
 
-// KP110, KP111, KP112 for one check element.
+// KP110, KP111, KP112, KP121, KP122 for one check element.
 void LintCheck(LocatedDocument& document, TXMLNode& check, const PackageText& text, FileReport& report);
 // KP113 for one variable element.
 void LintVariable(LocatedDocument& document, TXMLNode& variable, FileReport& report);
 // KP114 for one cmd element.
 void LintCommandPath(LocatedDocument& document, TXMLNode& cmd, const PackageText& text, FileReport& report);
+// KP123 for one cmd element: its time limit.
+void LintTimeout(LocatedDocument& document, TXMLNode& cmd, const PackageText& text, FileReport& report);
 // KP118, KP119, KP120 for one cmd element: what it says its installer file must be.
 void LintIntegrity(LocatedDocument& document, TXMLNode& cmd, const PackageText& text, FileReport& report);
 // KP116 for the root of a translation file.

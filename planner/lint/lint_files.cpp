@@ -110,6 +110,7 @@ std::optional<PackageFacts> LintPackageFile(const std::u16string& file, const st
         if (Lowered(cmd) != u"cmd") continue;
         LintAttributeNames(document, cmd, u"cmd", report);
         LintCommandPath(document, cmd, text, report);
+        LintTimeout(document, cmd, text, report);
         LintIntegrity(document, cmd, text, report);
         LintChecksOf(document, cmd, text, report);
       }

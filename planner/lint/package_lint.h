@@ -32,6 +32,10 @@
 //         40: no file or certificate ever matches it.
 //   KP120 (information) a cmd that names no "sha256", "signer" or "thumbprint": Korvel starts its
 //         installer unchecked, and under /requireintegrity does not offer it.
+//   KP121 a registry check whose path starts with no root Korvel knows (HKLM, HKCU, HKCR, HKU,
+//         or spelled out) or whose view is neither "32" nor "64": always false.
+//   KP122 an msi check whose path is not a product code ("{GUID}"): always false.
+//   KP123 a cmd "timeout" that is not a whole number of seconds (decimal digits, 32 bits).
 #pragma once
 
 #include <string>

@@ -1,7 +1,9 @@
-// KP113 (variables Korvel ignores) and KP114 (command paths that name no file), with the text
-// replacements of the package loader that both depend on and the installer file a command names.
+// KP113 (variables Korvel ignores), KP114 (command paths that name no file) and KP123 (time limits
+// of commands that are no number of seconds), with the text replacements of the package loader
+// that they depend on and the installer file a command names.
 #include "installer/startup/package_loader.h"
 #include "installer/startup/placeholders.h"
+#include "installer/startup/run_options.h"
 #include "planner/lint/file_rules.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/platform.h"
@@ -65,4 +67,14 @@ void LintCommandPath(LocatedDocument& document, TXMLNode& cmd, const PackageText
   report.Add("KP114", document.ValueOf(&cmd, u"path"),
              "command path " + Quoted(written, 260) + " names no file: " + Quoted(*path, 260) +
                  " does not exist, so Korvel never lists the command");
+}
+
+void LintTimeout(LocatedDocument& document, TXMLNode& cmd, const PackageText& text, FileReport& report) {
+  if (cmd.Attributes.IndexOf(u"timeout", true) < 0) return;
+  const std::optional<std::u16string> timeout = text.WithVariables(cmd.Attributes.ValueOf(u"timeout", u""));
+  if (!timeout || ParseCount(*timeout)) return;  // read as the loader reads it
+  report.Add("KP123", document.ValueOf(&cmd, u"timeout"),
+             "timeout " + Quoted(*timeout) +
+                 " is not a whole number of seconds (decimal digits only, at most 4294967295; 0 means no limit), so "
+                 "Korvel gives the command the settings' time limit instead");
 }

@@ -1,12 +1,16 @@
 #include "planner/profile/machine_profile.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "sysinfo/ascii_case.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/fake/fake_platform.h"
 #include "sysinfo/integer_text.h"
+#include "sysinfo/number_text.h"
 #include "sysinfo/os_info.h"
+#include "sysinfo/product_code.h"
+#include "sysinfo/registry_key_path.h"
 #include "xml/XMLLibLite.h"
 
 namespace {
@@ -54,6 +58,100 @@ void StandardEnvironment(MachineProfile& profile) {
   if (!xp) SetVariable(profile, u"programdata", u"C:\\ProgramData");
   SetVariable(profile, u"temp", xp ? u"C:\\Documents and Settings\\Admin\\Local Settings\\Temp"
                                    : u"C:\\Users\\Admin\\AppData\\Local\\Temp");
+}
+
+// The registry's value types (RegistryValue, sysinfo/platform.h).
+constexpr std::uint32_t kRegSz = 1, kRegExpandSz = 2, kRegBinary = 3, kRegDword = 4, kRegMultiSz = 7, kRegQword = 11;
+
+struct RegistryTypeName {
+  const char16_t* Name;  // lower case
+  std::uint32_t Type;
+};
+constexpr RegistryTypeName kRegistryTypes[] = {
+    {u"reg_sz", kRegSz},       {u"reg_expand_sz", kRegExpandSz}, {u"reg_binary", kRegBinary},
+    {u"reg_dword", kRegDword}, {u"reg_multi_sz", kRegMultiSz},   {u"reg_qword", kRegQword},
+};
+
+// A REG_DWORD's or REG_QWORD's data: decimal digits, or hexadecimal ones after "0x", within limit.
+std::optional<std::uint64_t> RegistryNumber(const std::u16string& data, std::uint64_t limit) {
+  const bool hex = data.size() > 2 && data[0] == u'0' && (data[1] == u'x' || data[1] == u'X');
+  const std::size_t start = hex ? 2 : 0;
+  const std::uint64_t base = hex ? 16 : 10;
+  if (data.size() <= start) return std::nullopt;
+  std::uint64_t value = 0;
+  for (std::size_t i = start; i < data.size(); ++i) {
+    const char16_t c = AsciiLower(data[i]);
+    std::uint64_t digit;
+    if (c >= u'0' && c <= u'9') digit = static_cast<std::uint64_t>(c - u'0');
+    else if (hex && c >= u'a' && c <= u'f') digit = static_cast<std::uint64_t>(c - u'a' + 10);
+    else return std::nullopt;
+    if (value > (limit - digit) / base) return std::nullopt;
+    value = value * base + digit;
+  }
+  return value;
+}
+
+// The text the seam reads of a value of this type written as data; nothing when the type cannot
+// hold it.
+std::optional<std::u16string> RegistryText(std::uint32_t type, const std::u16string& data) {
+  switch (type) {
+    case kRegDword:
+    case kRegQword: {
+      const std::optional<std::uint64_t> number = RegistryNumber(data, type == kRegDword ? 0xFFFFFFFFull : ~0ull);
+      if (!number) return std::nullopt;
+      return DecimalText<char16_t>(*number);
+    }
+    case kRegBinary: {
+      if (data.size() % 2 != 0) return std::nullopt;
+      std::vector<std::uint8_t> bytes(data.size() / 2);
+      if (!ParseHexBytes(data, bytes.data(), bytes.size())) return std::nullopt;
+      return HexBytes<char16_t>(bytes.data(), bytes.size());
+    }
+    case kRegMultiSz: {
+      std::u16string text;
+      for (std::size_t i = 0; i < data.size(); ++i) {
+        if (data[i] == u'\\' && i + 1 < data.size() && data[i + 1] == u'0') {
+          text += u'\0';
+          ++i;
+        } else {
+          text += data[i];
+        }
+      }
+      return text;
+    }
+    default:
+      return data;
+  }
+}
+
+ProfileRegistryEntry ParseRegistryEntry(TXMLAttributeList& c, const std::u16string& fileName) {
+  ProfileRegistryEntry entry;
+  const std::u16string root = c.ValueOf(u"root", u"");
+  const std::optional<RegistryRoot> named = RegistryRootNamed(root);
+  if (!named) Fail(fileName, u"registry root \"" + root + u"\" is unknown (HKLM, HKCU, HKCR or HKU)");
+  entry.Root = *named;
+  if (c.IndexOf(u"view", true) >= 0) {
+    const std::u16string view = c.ValueOf(u"view", u"");
+    const std::optional<RegistryView> seen = RegistryViewNamed(view);
+    if (!seen) Fail(fileName, u"registry view \"" + view + u"\" is unknown (32 or 64)");
+    entry.View = *seen;
+  }
+  entry.Key = c.ValueOf(u"key", u"");
+  if (entry.Key.empty()) Fail(fileName, u"a registry element without key");
+  if (c.IndexOf(u"name", true) < 0) return entry;
+  entry.Name = c.ValueOf(u"name", u"");
+  const std::u16string type = c.ValueOf(u"type", u"REG_SZ");
+  const std::u16string lowered = AsciiLowered(type);
+  const RegistryTypeName* known = nullptr;
+  for (const RegistryTypeName& row : kRegistryTypes)
+    if (lowered == row.Name) known = &row;
+  if (!known) Fail(fileName, u"registry type \"" + type + u"\" is unknown (REG_SZ, REG_EXPAND_SZ, REG_MULTI_SZ, "
+                             u"REG_DWORD, REG_QWORD or REG_BINARY)");
+  const std::u16string data = c.ValueOf(u"data", u"");
+  const std::optional<std::u16string> text = RegistryText(known->Type, data);
+  if (!text) Fail(fileName, u"registry data \"" + data + u"\" of " + entry.Key + u" is no " + type + u" value");
+  entry.Value = {known->Type, *text};
+  return entry;
 }
 
 }  // namespace
@@ -165,6 +263,13 @@ MachineProfile ParseProfile(const std::u16string& text, const std::u16string& fi
       const std::u16string path = expanded(c.ValueOf(u"path", u""));
       if (path.empty()) Fail(fileName, u"a folder element without path");
       profile.Folders.push_back(path);
+    } else if (name == u"registry") {
+      profile.Registry.push_back(ParseRegistryEntry(c, fileName));
+    } else if (name == u"msi") {
+      const std::u16string written = c.ValueOf(u"code", u"");
+      const std::optional<std::u16string> code = ParseProductCode(written);
+      if (!code) Fail(fileName, u"msi code \"" + written + u"\" is not a product code ({GUID})");
+      profile.Products.push_back({*code, c.ValueOf(u"version", u"")});
     }
   }
   return profile;

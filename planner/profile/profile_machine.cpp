@@ -5,6 +5,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "sysinfo/ascii_case.h"
 #include "sysinfo/errors.h"
 #include "sysinfo/integer_text.h"
 #include "sysinfo/number_text.h"
@@ -18,12 +19,6 @@ std::u16string Lowered(const std::u16string& text) {
   std::u16string out(text);
   for (char16_t& c : out) c = FakeLower(c);
   return out;
-}
-
-std::u16string UpperAscii(std::u16string text) {
-  for (char16_t& c : text)
-    if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-  return text;
 }
 
 // A disk file read from the start, as the open file of a Windows program.
@@ -87,6 +82,11 @@ void DescribeMachine(FakePlatform& machine, const MachineProfile& profile, const
     machine.AddFile(file.Path, "");
     if (!file.Version.empty()) machine.SetVersionStrings(file.Path, {file.Version, file.Version});
   }
+  for (const ProfileRegistryEntry& entry : profile.Registry) {
+    if (entry.Name) machine.SetRegistryValue(entry.Root, entry.View, entry.Key, *entry.Name, entry.Value);
+    else machine.AddRegistryKey(entry.Root, entry.View, entry.Key);
+  }
+  for (const ProfileProduct& product : profile.Products) machine.SetInstalledProduct(product.Code, product.Version);
 }
 
 ProfileMachine::ProfileMachine(const MachineProfile& profile, fs::path tree, std::u16string appPath,
@@ -182,7 +182,7 @@ std::optional<std::vector<DirectoryEntry>> ProfileMachine::ListDirectory(const s
   if (error) return std::nullopt;
   // NTFS lists names in the order of their upper-case forms.
   std::sort(entries.begin(), entries.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
-    return UpperAscii(a.Name) < UpperAscii(b.Name);
+    return AsciiUppered(a.Name) < AsciiUppered(b.Name);
   });
   entries.insert(entries.begin(), {DirectoryEntry{u".", true, false}, DirectoryEntry{u"..", true, false}});
   return entries;

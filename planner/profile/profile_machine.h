@@ -1,5 +1,6 @@
 // The machine a plan runs on: the in-memory machine of a profile (its release, architecture,
-// language, environment, files and folders), with the package tree read from the real disk.
+// language, environment, files and folders, registry and installed products), with the package
+// tree read from the real disk.
 //
 // Korvel sits in the tree's folder, which the machine shows at appPath (a Windows path ending
 // with a backslash, "C:\Korvel\" unless the plan says otherwise). Below appPath every question
@@ -16,8 +17,8 @@
 #include "sysinfo/fake/fake_platform.h"
 
 // Gives machine what profile says of it, with Korvel at appPath (ending with a backslash): the
-// release, architecture, language, environment, files and folders, and Korvel's program file and
-// command line.
+// release, architecture, language, environment, files and folders, registry and installed
+// products, and Korvel's program file and command line.
 void DescribeMachine(FakePlatform& machine, const MachineProfile& profile, const std::u16string& appPath);
 
 // A copy is a machine of its own, as with FakePlatform: made once and copied, a machine serves

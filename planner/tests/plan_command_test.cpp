@@ -92,7 +92,7 @@ TEST(PlanCommand, PlansEveryProfileOfAFolderSideBySide) {
 TEST(PlanCommand, WritesOneJsonDocument) {
   PlanTree tree;
   tree.Package("tree/a", R"(<package id="a" name="A \x" desc="tab	here"><install><cmd path="a.exe"/>
-<cmd path="a.exe"><check type="registry"/></cmd></install></package>)");
+<cmd path="a.exe"><check type="service"/></cmd></install></package>)");
   tree.Write("tree/a/a.exe", "MZ");
   std::string out, err;
   EXPECT_EQ(RunPlanCommand(Args({"--json", "--os", "win7-sp1", (tree.Root() / "tree").string()}), out, err),
@@ -102,7 +102,7 @@ TEST(PlanCommand, WritesOneJsonDocument) {
        {"{\"schema\": \"korvelplan/1\"", "\"release\": \"win7-sp1\", \"referenceVersion\": \"6.1.7601.17514\"",
         "\"settingsFile\": null", "\"name\": \"A \\\\x\"", "\"desc\": \"tab\\there\"",
         "\"run\": [\"C:\\\\Korvel\\\\a\\\\a.exe \"]", "\"command\": 2",
-        "\"reason\": \"command check: check type \\\"registry\\\" is unknown\"", "\"code\": \"KP110\", \"severity\": \"warning\"",
+        "\"reason\": \"command check: check type \\\"service\\\" is unknown\"", "\"code\": \"KP110\", \"severity\": \"warning\"",
         "\"code\": \"KP120\", \"severity\": \"information\""})
     EXPECT_NE(out.find(expected), std::string::npos) << expected << "\nin:\n" << out;
   EXPECT_EQ(out.back(), '\n');

@@ -137,6 +137,37 @@ TEST_F(PlanTest, FollowsTheProfilesFilesAndRelease) {
   EXPECT_FALSE(plan.Wow64);
 }
 
+TEST_F(PlanTest, EvaluatesRegistryAndMsiChecksOnTheProfilesRegistryAndProducts) {
+  tree.Package("a", R"(<package id="a" name="A"><install>
+  <cmd name="native" path="a.exe"><check type="registry" condition=">=" value="2.0" path="HKLM\Software\V" name="Version"/></cmd>
+  <cmd name="wow" path="a.exe"><check type="registry" condition="is" value="old" path="HKLM\Software\V" name="Edition" view="32"/></cmd>
+  <cmd name="user" path="a.exe"><check type="registry" condition="exist" path="HKEY_CURRENT_USER\Software\V"/></cmd>
+  <cmd name="runtime" path="a.exe"><check type="msi" condition="<" value="1.3" path="{6A1F0C2E-3B7D-4C55-9E21-1D4B8A7C9F10}"/></cmd>
+  <cmd name="absent" path="a.exe"><check type="msi" condition="exist" path="{0B8E5F4A-9C2D-4E11-8A3B-7F6E5D4C3B2A}"/></cmd>
+</install></package>)");
+  tree.Write("a/a.exe", "MZ");
+  const std::u16string machine =
+      u"<registry root=\"HKLM\" view=\"64\" key=\"Software\\V\" name=\"Version\" data=\"2.5\"/>"
+      u"<registry root=\"HKLM\" view=\"32\" key=\"Software\\V\" name=\"Version\" data=\"1.5\"/>"
+      u"<registry root=\"HKLM\" view=\"32\" key=\"Software\\V\" name=\"Edition\" data=\"Old\"/>"
+      u"<msi code=\"{6a1f0c2e-3b7d-4c55-9e21-1d4b8a7c9f10}\" version=\"1.2.3\"/>";
+  request.Profile = ParseProfile(u"<profile release=\"win7-sp1\" arch=\"x64\">" + machine + u"</profile>", u"p.xml");
+  Plan plan = MakePlan(request);
+  EXPECT_EQ(Names(plan.DetailRows), (std::vector<std::string>{"[x] /native", "[x] /wow", "[x] /runtime"}));
+  EXPECT_EQ(Reasons(plan),
+            (std::vector<std::string>{
+                "C:\\Korvel\\a\\package.xml #3 user: command check: registry key HKCU\\Software\\V does not exist",
+                "C:\\Korvel\\a\\package.xml #5 absent: command check: msi {0B8E5F4A-9C2D-4E11-8A3B-7F6E5D4C3B2A} is not "
+                "installed"}));
+
+  // On 32-bit Windows the one registry holds what was written last, the 32-bit view's.
+  request.Profile = ParseProfile(u"<profile release=\"winxp-sp3\" arch=\"x86\">" + machine + u"</profile>", u"p.xml");
+  plan = MakePlan(request);
+  EXPECT_EQ(Names(plan.DetailRows), (std::vector<std::string>{"[x] /wow", "[x] /runtime"}));
+  EXPECT_EQ(Reasons(plan)[0],
+            "C:\\Korvel\\a\\package.xml #1 native: command check: registry HKLM\\Software\\V\\Version 1.5 >= 2.0 is false");
+}
+
 TEST_F(PlanTest, TextShowsViewsRunAndReasons) {
   tree.Package("a", R"(<package id="a" name="A" group="G"><install><cmd path="a.exe" param="/s"/><cmd path="b.exe"/></install></package>)");
   tree.Write("a/a.exe", "MZ");

@@ -106,6 +106,27 @@ TEST(ParseProfile, RefusesWhatItCannotPlanFor) {
       {u"<profile release=\"win7\" language=\"deutsch\"/>", "p.xml: language \"deutsch\" is no number"},
       {u"<profile release=\"win7\"><file path=\"C:\\a\" md5=\"abc\"/></profile>", "p.xml: md5 \"abc\" of C:\\a is not 32"},
       {u"<profile release=\"win7\"><file version=\"1.0\"/></profile>", "p.xml: a file element without path"},
+      {u"<profile release=\"win7\"><registry root=\"HKLU\" key=\"k\"/></profile>",
+       "p.xml: registry root \"HKLU\" is unknown (HKLM, HKCU, HKCR or HKU)"},
+      {u"<profile release=\"win7\"><registry key=\"k\"/></profile>", "p.xml: registry root \"\" is unknown"},
+      {u"<profile release=\"win7\"><registry root=\"HKLM\" view=\"86\" key=\"k\"/></profile>",
+       "p.xml: registry view \"86\" is unknown (32 or 64)"},
+      {u"<profile release=\"win7\"><registry root=\"HKLM\" name=\"v\"/></profile>", "p.xml: a registry element without key"},
+      {u"<profile release=\"win7\"><registry root=\"HKLM\" key=\"k\" name=\"v\" type=\"REG_TEXT\"/></profile>",
+       "p.xml: registry type \"REG_TEXT\" is unknown"},
+      {u"<profile release=\"win7\"><registry root=\"HKLM\" key=\"k\" name=\"v\" type=\"REG_DWORD\" data=\"4294967296\"/></profile>",
+       "p.xml: registry data \"4294967296\" of k is no REG_DWORD value"},
+      {u"<profile release=\"win7\"><registry root=\"HKLM\" key=\"k\" name=\"v\" type=\"REG_DWORD\" data=\"-1\"/></profile>",
+       "p.xml: registry data \"-1\" of k is no REG_DWORD value"},
+      {u"<profile release=\"win7\"><registry root=\"HKLM\" key=\"k\" name=\"v\" type=\"REG_QWORD\" data=\"0x\"/></profile>",
+       "p.xml: registry data \"0x\" of k is no REG_QWORD value"},
+      {u"<profile release=\"win7\"><registry root=\"HKLM\" key=\"k\" name=\"v\" type=\"REG_QWORD\" data=\"18446744073709551616\"/></profile>",
+       "p.xml: registry data \"18446744073709551616\" of k is no REG_QWORD value"},
+      {u"<profile release=\"win7\"><registry root=\"HKLM\" key=\"k\" name=\"v\" type=\"REG_BINARY\" data=\"abc\"/></profile>",
+       "p.xml: registry data \"abc\" of k is no REG_BINARY value"},
+      {u"<profile release=\"win7\"><msi code=\"6A1F0C2E-3B7D-4C55-9E21-1D4B8A7C9F10\" version=\"1\"/></profile>",
+       "p.xml: msi code \"6A1F0C2E-3B7D-4C55-9E21-1D4B8A7C9F10\" is not a product code"},
+      {u"<profile release=\"win7\"><msi version=\"1\"/></profile>", "p.xml: msi code \"\" is not a product code"},
   };
   for (const auto& row : rows) {
     try {
@@ -114,6 +135,72 @@ TEST(ParseProfile, RefusesWhatItCannotPlanFor) {
     } catch (const KorvelError& error) {
       EXPECT_EQ(ToUtf8(error.Message()).substr(0, row.message.size()), row.message);
     }
+  }
+}
+
+TEST(ParseProfile, ReadsRegistryValuesAsTheSeamReadsThemAndInstalledProducts) {
+  const struct {
+    std::u16string element;
+    std::string text;  // the value's text as ReadRegistryValue gives it; "-" for a key alone
+    std::uint32_t type;
+  } rows[] = {
+      {u"<registry root=\"HKLM\" key=\"Software\\V\" name=\"Version\" data=\"2.5\"/>", "2.5", 1},
+      {u"<registry root=\"hkey_local_machine\" key=\"Software\\V\" name=\"Path\" type=\"reg_expand_sz\" "
+       u"data=\"%windir%\\x\"/>",
+       "%windir%\\x", 2},
+      {u"<registry root=\"HKLM\" key=\"Software\\V\" name=\"Build\" type=\"REG_DWORD\" data=\"7601\"/>", "7601", 4},
+      {u"<registry root=\"HKLM\" key=\"Software\\V\" name=\"Mask\" type=\"REG_DWORD\" data=\"0xFFFFFFFF\"/>", "4294967295", 4},
+      {u"<registry root=\"HKLM\" key=\"Software\\V\" name=\"Big\" type=\"REG_QWORD\" data=\"0x100000000\"/>", "4294967296", 11},
+      {u"<registry root=\"HKLM\" key=\"Software\\V\" name=\"Max\" type=\"REG_QWORD\" data=\"18446744073709551615\"/>",
+       "18446744073709551615", 11},
+      {u"<registry root=\"HKLM\" key=\"Software\\V\" name=\"Blob\" type=\"REG_BINARY\" data=\"0aff10\"/>", "0AFF10", 3},
+      {u"<registry root=\"HKLM\" key=\"Software\\V\" name=\"List\" type=\"REG_MULTI_SZ\" data=\"a\\0b\\0\"/>",
+       std::string("a\0b\0", 4), 7},
+      {u"<registry root=\"HKCU\" key=\"Software\\V\" name=\"\"/>", "", 1},
+      {u"<registry root=\"HKLM\" key=\"Software\\Only\"/>", "-", 0},
+  };
+  for (const auto& row : rows) {
+    const MachineProfile profile = ParseProfile(u"<profile release=\"win7\">" + row.element + u"</profile>", u"p.xml");
+    ASSERT_EQ(profile.Registry.size(), 1u) << ToUtf8(row.element);
+    const ProfileRegistryEntry& entry = profile.Registry[0];
+    EXPECT_EQ(entry.Name ? ToUtf8(entry.Value.Text) : "-", row.text) << ToUtf8(row.element);
+    EXPECT_EQ(entry.Name ? entry.Value.Type : 0u, row.type) << ToUtf8(row.element);
+  }
+  const MachineProfile products = ParseProfile(
+      u"<profile release=\"win7\"><msi code=\"{6a1f0c2e-3b7d-4c55-9e21-1d4b8a7c9f10}\" version=\"1.2.3\"/>"
+      u"<msi code=\"{0B8E5F4A-9C2D-4E11-8A3B-7F6E5D4C3B2A}\"/></profile>",
+      u"p.xml");
+  ASSERT_EQ(products.Products.size(), 2u);
+  EXPECT_EQ(ToUtf8(products.Products[0].Code), "{6A1F0C2E-3B7D-4C55-9E21-1D4B8A7C9F10}");
+  EXPECT_EQ(ToUtf8(products.Products[0].Version), "1.2.3");
+  EXPECT_EQ(ToUtf8(products.Products[1].Version), "");
+}
+
+// The registry in the views a profile names: two on a 64-bit Windows, one on a 32-bit one.
+TEST(ProfileMachine, HoldsTheProfilesRegistryInItsViewsAndItsProducts) {
+  const std::u16string entries =
+      u"<registry root=\"HKLM\" view=\"64\" key=\"Software\\V\" name=\"Version\" data=\"2.0\"/>"
+      u"<registry root=\"HKLM\" view=\"32\" key=\"Software\\V\" name=\"Version\" data=\"1.0\"/>"
+      u"<registry root=\"HKLM\" view=\"32\" key=\"Software\\Only32\"/>"
+      u"<msi code=\"{6A1F0C2E-3B7D-4C55-9E21-1D4B8A7C9F10}\" version=\"1.2.3\"/>";
+  for (const char16_t* arch : {u"x64", u"x86"}) {
+    const bool wide = std::u16string(arch) == u"x64";
+    SCOPED_TRACE(ToUtf8(arch));
+    ProfileMachine machine(ParseProfile(u"<profile release=\"win7\" arch=\"" + std::u16string(arch) + u"\">" + entries +
+                                            u"</profile>",
+                                        u"p.xml"),
+                           {}, u"C:\\Korvel\\");
+    const auto version = [&](RegistryView view) {
+      return ToUtf8(machine.ReadRegistryValue(RegistryRoot::LocalMachine, u"software\\v", u"version", view)
+                        .value_or(RegistryValue{0, u"none"})
+                        .Text);
+    };
+    EXPECT_EQ(version(RegistryView::Native), wide ? "2.0" : "1.0");
+    EXPECT_EQ(version(RegistryView::Bits32), "1.0");
+    EXPECT_EQ(machine.RegistryKeyExists(RegistryRoot::LocalMachine, u"Software\\Only32", RegistryView::Native), !wide);
+    EXPECT_TRUE(machine.RegistryKeyExists(RegistryRoot::LocalMachine, u"Software\\Only32", RegistryView::Bits32));
+    EXPECT_EQ(ToUtf8(machine.InstalledProductVersion(u"{6A1F0C2E-3B7D-4C55-9E21-1D4B8A7C9F10}").value_or(u"none")),
+              "1.2.3");
   }
 }
 

@@ -500,13 +500,28 @@ void FakePlatform::SetRegistryValue(RegistryRoot root, RegistryView view, const 
 }
 
 bool FakePlatform::RegistryKeyExists(RegistryRoot root, const std::u16string& subkey, RegistryView view) {
-  return registryKeys_.count(RegistryKeyName(root, view, subkey)) > 0;
+  const std::u16string name = RegistryKeyName(root, view, subkey);
+  return name.back() == u'|' || registryKeys_.count(name) > 0;  // a root always exists
 }
 
 std::optional<RegistryValue> FakePlatform::ReadRegistryValue(RegistryRoot root, const std::u16string& subkey,
                                                              const std::u16string& name, RegistryView view) {
   const auto it = registryValues_.find(RegistryKeyName(root, view, subkey) + u"\\" + LoweredName(name));
   if (it == registryValues_.end()) return std::nullopt;
+  return it->second;
+}
+
+void FakePlatform::SetInstalledProduct(const std::u16string& productCode, const std::u16string& version) {
+  products_[LoweredName(productCode)] = version;
+}
+
+void FakePlatform::RemoveInstalledProduct(const std::u16string& productCode) {
+  products_.erase(LoweredName(productCode));
+}
+
+std::optional<std::u16string> FakePlatform::InstalledProductVersion(const std::u16string& productCode) {
+  const auto it = products_.find(LoweredName(productCode));
+  if (it == products_.end()) return std::nullopt;
   return it->second;
 }
 

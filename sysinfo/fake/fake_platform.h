@@ -81,12 +81,17 @@ public:
   std::vector<StartedProgram> Started;  // every StartProcess, in order, started or not
   std::uint32_t StartError = 0;         // not 0: StartProcess fails with this error
   std::uint32_t ProgramExitCode = 0;    // the exit code of every started program
-  // The registry that RegistryKeyExists and ReadRegistryValue read: a key exists once it, a key
-  // below it or a value in it was set. Names compare without regard to case. On a machine whose
-  // Architecture is 32-bit every view names the one registry; on a 64-bit one Native is Bits64.
+  // The registry that RegistryKeyExists and ReadRegistryValue read: a root always exists, a key
+  // once it, a key below it or a value in it was set. Names compare without regard to case. On a
+  // machine whose Architecture is 32-bit every view names the one registry; on a 64-bit one
+  // Native is Bits64.
   void AddRegistryKey(RegistryRoot root, RegistryView view, const std::u16string& subkey);
   void SetRegistryValue(RegistryRoot root, RegistryView view, const std::u16string& subkey, const std::u16string& name,
                         RegistryValue value);
+  // The Windows Installer products that InstalledProductVersion reports, each with its version
+  // text (installed for the machine or for the user, alike). Codes compare without regard to case.
+  void SetInstalledProduct(const std::u16string& productCode, const std::u16string& version);
+  void RemoveInstalledProduct(const std::u16string& productCode);
   // HKLM as "subkey\\name" -> integer; a subkey exists when it is in MachineKeys.
   std::map<std::u16string, std::int32_t> MachineValues;
   std::vector<std::u16string> MachineKeys;
@@ -128,6 +133,7 @@ public:
   bool RegistryKeyExists(RegistryRoot root, const std::u16string& subkey, RegistryView view) override;
   std::optional<RegistryValue> ReadRegistryValue(RegistryRoot root, const std::u16string& subkey,
                                                  const std::u16string& name, RegistryView view) override;
+  std::optional<std::u16string> InstalledProductVersion(const std::u16string& productCode) override;
   int ShowMessage(WindowRef owner, const std::u16string& text, const std::u16string& caption,
                   std::uint32_t style) override;
   std::uint32_t TickCount() override { return Tick; }
@@ -184,6 +190,7 @@ private:
   std::u16string RegistryKeyName(RegistryRoot root, RegistryView view, const std::u16string& subkey) const;
   std::set<std::u16string> registryKeys_;
   std::map<std::u16string, RegistryValue> registryValues_;
+  std::map<std::u16string, std::u16string> products_;  // lower-case product code -> version text
   std::map<std::u16string, std::u16string> environment_;  // lower-case name -> value
   std::u16string moduleFileName_ = u"C:\\Setup\\Korvel.exe";
   std::vector<std::u16string> arguments_{u"C:\\Setup\\Korvel.exe"};

@@ -192,9 +192,23 @@ TEST(FakePlatform, TheRegistryHasOneViewOn32BitMachinesAndTwoOn64BitOnes) {
     EXPECT_TRUE(machine.RegistryKeyExists(RegistryRoot::LocalMachine, u"Software\\Vendor", RegistryView::Native))
         << "the parents of a key exist";
     EXPECT_FALSE(machine.RegistryKeyExists(RegistryRoot::CurrentUser, u"Software\\Vendor", RegistryView::Native));
+    EXPECT_TRUE(machine.RegistryKeyExists(RegistryRoot::CurrentUser, u"", RegistryView::Native)) << "a root exists";
     EXPECT_FALSE(machine.ReadRegistryValue(RegistryRoot::LocalMachine, u"Software\\Vendor", u"Version",
                                            RegistryView::Native));
     machine.AddRegistryKey(RegistryRoot::LocalMachine, RegistryView::Bits32, u"Software\\Only32");
     EXPECT_EQ(machine.RegistryKeyExists(RegistryRoot::LocalMachine, u"Software\\Only32", RegistryView::Native), !wide);
   }
+}
+
+TEST(FakePlatform, ReportsTheInstalledProductsItWasGiven) {
+  FakePlatform machine;
+  const std::u16string code = u"{6A1F0C2E-3B7D-4C55-9E21-1D4B8A7C9F10}";
+  EXPECT_FALSE(machine.InstalledProductVersion(code));
+  machine.SetInstalledProduct(code, u"1.2.3");
+  EXPECT_EQ(machine.InstalledProductVersion(u"{6a1f0c2e-3b7d-4c55-9e21-1d4b8a7c9f10}").value_or(u"none"), u"1.2.3");
+  machine.SetInstalledProduct(code, u"1.3");
+  EXPECT_EQ(machine.InstalledProductVersion(code).value_or(u"none"), u"1.3");
+  EXPECT_FALSE(machine.InstalledProductVersion(u"{6A1F0C2E-3B7D-4C55-9E21-1D4B8A7C9F11}"));
+  machine.RemoveInstalledProduct(code);
+  EXPECT_FALSE(machine.InstalledProductVersion(code));
 }

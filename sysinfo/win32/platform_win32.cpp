@@ -8,6 +8,7 @@
 
 #include "sysinfo/errors.h"
 #include "sysinfo/number_text.h"
+#include "sysinfo/win32/installed_products_win32.h"
 #include "sysinfo/win32/platform_win32.h"
 #include "sysinfo/win32/registry_tree_win32.h"
 #include "sysinfo/win32/system_library_win32.h"
@@ -406,6 +407,10 @@ std::optional<RegistryValue> Win32Platform::ReadRegistryValue(RegistryRoot root,
     return RegistryValue{type, RegistryText(type, data)};
   }
   return std::nullopt;
+}
+
+std::optional<std::u16string> Win32Platform::InstalledProductVersion(const std::u16string& productCode) {
+  return ::InstalledProductVersion(SystemInstallerFunctions(), productCode);
 }
 
 int Win32Platform::ShowMessage(WindowRef owner, const std::u16string& text, const std::u16string& caption,

@@ -58,6 +58,9 @@ public:
   std::optional<std::int32_t> ReadMachineInteger(const std::u16string& subkey, const std::u16string& name) override;
   bool WriteMachineInteger(const std::u16string& subkey, const std::u16string& name, std::int32_t value) override;
 
+  // ---- Windows Installer ----
+  std::optional<std::u16string> InstalledProductVersion(const std::u16string& productCode) override;
+
   // ---- Dialogs ----
   int ShowMessage(WindowRef owner, const std::u16string& text, const std::u16string& caption,
                   std::uint32_t style) override;

@@ -687,12 +687,170 @@ def scenario_hostile_package_files_next_to_good_ones(build, work, display):
 
 
 # ---------------------------------------------------------------------------------------------
+# Registry and msi checks on the machine's own registry and installed products
+
+def _checked_packages(m, holding, failing):
+    """Stages one package per check, named after its key in holding (checks that hold: their
+    package runs) or failing (check, reason: their package is not offered, for that reason); runs
+    Korvel with /result and holds it to both, and KorvelPlan --this-machine to the same reasons."""
+    record = r"/exit 0 /record C:\record.txt"
+    packages = {}
+    for name, check in list(holding.items()) + [(name, check) for name, (check, _) in failing.items()]:
+        packages[name] = (f'<package id="{name}" priority="50" name="{name}" group="Checks">\n\t{check}\n'
+                          f'\t<install><cmd path="setup.exe" param="{record}"/></install>\n</package>\n',
+                          {"setup.exe": "setup"})
+    m.stage(packages, settings=QUICK)
+    expect(m.run_korvel("/result") == 0, "Korvel's exit code is not 0")
+    ran = sorted(r[1] for r in results(m.log_lines()) if r[0] == "item")
+    expect(ran == sorted(holding), f"Korvel ran {ran}, expected {sorted(holding)}")
+    offered = {entry["file"].split("\\")[-2]: entry["reason"] for entry in _result(m)["notOffered"]}
+    expected = {name: "package check: " + reason for name, (_, reason) in failing.items()}
+    expect(offered == expected, "notOffered:\n" + "\n".join(f"{k}: {v}" for k, v in sorted(offered.items())) +
+           "\nexpected:\n" + "\n".join(f"{k}: {v}" for k, v in sorted(expected.items())))
+    planned = {entry["file"].split("\\")[-2]: entry["reason"] for entry in _plan(m)["notOffered"]}
+    expect(planned == expected, f"KorvelPlan --this-machine leaves out {planned}")
+
+
+def scenario_registry_checks_in_both_views(build, work, display):
+    """Registry checks on values reg.exe writes in the prefix's two views: the native view is the
+    64-bit one for either build, view="32" and view="64" name one each."""
+    m = Machine(build, work, display)
+    key = r"HKLM\Software\KorvelChecks"
+    m.reg_add(key, "Version", "2.5.1", "REG_SZ", view="/reg:64")
+    m.reg_add(key, "Edition", "Professional", "REG_SZ", view="/reg:64")
+    m.reg_add(key, "Build", 7601, "REG_DWORD", view="/reg:64")
+    m.reg_add(key, "Version", "1.0", "REG_SZ", view="/reg:32")
+    m.reg_add(r"HKLM\Software\KorvelOnly32", view="/reg:32")
+    m.reg_add(r"HKCU\Software\KorvelChecks", "Language", "de", "REG_SZ")
+    m.settle()
+
+    def check(condition, path=key, **attributes):
+        extra = "".join(f' {name}="{value}"' for name, value in attributes.items())
+        return f'<check type="registry" condition="{condition}" path="{path}"{extra}/>'
+
+    holding = {
+        "native_version": check(">=", name="Version", value="2.0"),
+        "view32_version": check("=", name="Version", value="1.0", view="32"),
+        "view64_version": check(">", name="Version", value="2.5", view="64"),
+        "view32_at_most": check("<=", name="Version", value="1.0", view="32"),
+        "key_spelled_out": check("exist", path=r"HKEY_LOCAL_MACHINE\Software\KorvelChecks"),
+        "key_in_view32": check("exist", path=r"hklm\software\korvelonly32", view="32"),
+        "key_not_native": check("notexist", path=r"HKLM\Software\KorvelOnly32"),
+        "missing_value_below": check("<", name="Gone", value="1.0"),
+        "text": check("is", name="Edition", value="professional"),
+        "number": check(">=", name="Build", value="7600"),
+        "user": check("is", path=r"HKCU\Software\KorvelChecks", name="Language", value="DE"),
+        "value_exists": check("exist", name="version"),
+    }
+    failing = {
+        "native_below": (check("<", name="Version", value="2.0"),
+                         r"registry HKLM\Software\KorvelChecks\Version 2.5.1 < 2.0 is false"),
+        "view32_above": (check(">=", name="Version", value="2.0", view="32"),
+                         r"registry HKLM\Software\KorvelChecks\Version (32-bit view) 1.0 >= 2.0 is false"),
+        "number_other": (check("=", name="Build", value="7600"),
+                         r"registry HKLM\Software\KorvelChecks\Build 7601 = 7600 is false"),
+        "key_native": (check("exist", path=r"HKLM\Software\KorvelOnly32"),
+                       r"registry key HKLM\Software\KorvelOnly32 does not exist"),
+        "key_view64": (check("exist", path=r"HKLM\Software\KorvelOnly32", view="64"),
+                       r"registry key HKLM\Software\KorvelOnly32 (64-bit view) does not exist"),
+        "other_text": (check("is", name="Edition", value="Home"),
+                       r'registry HKLM\Software\KorvelChecks\Edition is "Professional", not "Home"'),
+        "missing_value": (check("exist", name="Gone"), r"registry value HKLM\Software\KorvelChecks\Gone does not exist"),
+        "bad_view": (check("exist", view="86"), 'registry view "86" is unknown (32 or 64)'),
+        "bad_root": (check("notexist", path=r"HKXX\Software\KorvelChecks"),
+                     r'registry path "HKXX\Software\KorvelChecks" names no root (HKLM, HKCU, HKCR or HKU)'),
+    }
+    _checked_packages(m, holding, failing)
+
+
+def _product(build, name):
+    """A test package of the build (msi_fixtures): its path, product code and version."""
+    path = os.path.join(build, "sysinfo", "win32", "tests", "msi_fixtures", f"product_{name}.msi")
+    properties = subprocess.run(["msiinfo", "export", path, "Property"], stdout=subprocess.PIPE, check=True,
+                                timeout=60).stdout.decode("utf-8")
+    table = dict(line.split("\t", 1) for line in properties.splitlines() if "\t" in line)
+    return path, table["ProductCode"], table["ProductVersion"]
+
+
+def scenario_msi_checks_on_installed_products(build, work, display):
+    """msi checks on two packages that msiexec installs in the prefix, one for the machine and one
+    for the user, and on a product code that nothing installed."""
+    m = Machine(build, work, display)
+    codes = {}
+    for name in ("machine", "user"):
+        path, code, version = _product(build, name)
+        shutil.copy(path, m.file(f"C:\\product_{name}.msi"))
+        done = m.wine("msiexec", "/i", f"C:\\product_{name}.msi", "/qn", timeout=180)
+        expect(done.returncode == 0, f"msiexec did not install product_{name}.msi: {done.returncode}")
+        codes[name] = (code, version)
+    m.settle()
+    machine, machine_version = codes["machine"]
+    user, user_version = codes["user"]
+    absent = "{F00DBABE-0000-4000-8000-000000000001}"
+
+    def check(condition, code, value=None):
+        value_attribute = f' value="{value}"' if value is not None else ""
+        return f'<check type="msi" condition="{condition}" path="{code}"{value_attribute}/>'
+
+    holding = {
+        "machine": check("exist", machine),
+        "machine_version": check("=", machine.lower(), machine_version),
+        "machine_newer": check(">=", machine, "2.5"),
+        "user": check("exist", user),
+        "user_version": check("<", user, "3.1"),
+        "absent": check("notexist", absent),
+        "absent_below": check("<", absent, "1.0"),
+    }
+    failing = {
+        "machine_above": (check(">", machine, machine_version), f"msi {machine} {machine_version} > {machine_version} is false"),
+        "machine_gone": (check("notexist", machine), f"msi {machine} is installed (version {machine_version})"),
+        "user_older": (check("<=", user, "3.0"), f"msi {user} {user_version} <= 3.0 is false"),
+        "absent_there": (check("exist", absent), f"msi {absent} is not installed"),
+        "bad_code": (check("notexist", "Runtime"), 'msi product code "Runtime" is not a {GUID}'),
+    }
+    _checked_packages(m, holding, failing)
+
+
+def scenario_registry_and_msi_checks_show_what_they_compared(build, work, display):
+    """debug="1" on a registry and an msi check: each shows a box with what it read and what it
+    wants, and the run goes on once they are closed."""
+    m = Machine(build, work, display)
+    m.reg_add(r"HKLM\Software\KorvelChecks", "Version", "2.5.1", "REG_SZ", view="/reg:64")
+    m.settle()
+    absent = "{F00DBABE-0000-4000-8000-000000000001}"
+    checks = ('\t<check type="registry" condition=">=" value="2.0" path="HKLM\\Software\\KorvelChecks" '
+              'name="Version" debug="1"/>\n'
+              f'\t<check type="msi" condition="notexist" path="{absent}" debug="1"/>\n')
+    m.stage({"a": package("a", "50", "Paket A", "G", 0, extra=checks)}, settings=QUICK)
+    closer, boxes = m.close_boxes("Korvel", count=2, timeout_ms=90000)
+    expect(m.run_korvel(timeout=150) == 0, "Korvel's exit code is not 0")
+    closer.wait(timeout=60)
+    expect(os.path.exists(boxes), "no box with caption Korvel appeared")
+    with open(boxes, encoding="utf-8") as f:
+        shown = f.read().replace("\r\n", "\n")
+    for text in ("Korvel|registry HKLM\\Software\\KorvelChecks\\Version\nist: 2.5.1\nsoll: >= 2.0",
+                 f"Korvel|msi {absent}\nist: (nicht installiert)\nsoll: notexist"):
+        expect(text in shown, f"no box showed {text!r}; the boxes:\n{shown}")
+    expect([r[1:] for r in results(m.log_lines()) if r[0] == "item"] == [("Paket A", "Fertig")],
+           "the package did not run after the boxes")
+
+
+# ---------------------------------------------------------------------------------------------
 # Scenarios of the 32-bit build on 64-bit Windows
 
 def scenario_wow64_native_system_files_and_no_late_library_loads(build, work, display):
     """With redirection off, %windir%\\system32 and %programfiles% name the native folders in
-    checks and commands; and once redirection is off, Korvel loads no DLL any more."""
+    checks and commands, and the registry checks' native view is the 64-bit one; and once
+    redirection is off, Korvel loads no DLL any more, also not for the msi checks."""
     m = Machine(build, work, display)
+    native_key = r"HKLM\Software\KorvelNative"
+    m.reg_add(native_key, "Version", "9.0", "REG_SZ", view="/reg:64")
+    m.reg_add(native_key, "Version", "6.0", "REG_SZ", view="/reg:32")
+    package_path, product, product_version = _product(build, "machine")
+    shutil.copy(package_path, m.file("C:\\product_machine.msi"))
+    expect(m.wine("msiexec", "/i", r"C:\product_machine.msi", "/qn", timeout=180).returncode == 0,
+           "msiexec did not install product_machine.msi")
+    m.settle()
     native, redirected = m.file("C:\\windows\\system32"), m.file("C:\\windows\\syswow64")
     fixtures = os.path.join(build, "sysinfo", "win32", "tests", "version_fixtures")
     shutil.copy(os.path.join(fixtures, "product_above.dll"), os.path.join(native, "korvel_probe.dll"))  # 9.0.0.1
@@ -714,8 +872,13 @@ def scenario_wow64_native_system_files_and_no_late_library_loads(build, work, di
     m.stage({
         "native": pkg("native", "Nativ", f'\t<check type="file" condition="exist" path="{probe}"/>\n'
                       f'\t<check type="file" condition=">=" value="9.0.0.1" path="{probe}"/>\n'
-                      f'\t<check type="file" condition="md5" value="{native_md5}" path="{probe}"/>\n'),
+                      f'\t<check type="file" condition="md5" value="{native_md5}" path="{probe}"/>\n'
+                      f'\t<check type="registry" condition=">=" value="9.0" path="{native_key}" name="Version"/>\n'
+                      f'\t<check type="msi" condition="=" value="{product_version}" path="{product}"/>\n'
+                      f'\t<check type="msi" condition="notexist" path="{{F00DBABE-0000-4000-8000-000000000001}}"/>\n'),
         "redirected": pkg("redirected", "Umgeleitet", f'\t<check type="file" condition="<" value="7.0" path="{probe}"/>\n'),
+        "registry32": pkg("registry32", "Registry32", f'\t<check type="registry" condition="<" value="7.0" '
+                          f'path="{native_key}" name="Version"/>\n'),
         "system": pkg("system", "System32", "", path=r"%windir%\system32\korvel_setup.exe"),
         "programs": pkg("programs", "Programme", "", path=r"%programfiles%\KorvelTool\setup.exe"),
     }, settings=QUICK)

@@ -41,7 +41,9 @@ const Row kRows[] = {
               "<variable Name=\"x\" Value=\"1\"/><foo bar=\"1\"/><install><cmd path=\"setup.exe\" param=\"/q\" "
               "name=\"n\" arch=\"*\" debug=\"0\" SHA256=\"\" Signer=\"s\" thumbprint=\"t\">"
               "<check type=\"file\" condition=\"exist\" path=\"p\" arch=\"x64\" "
-              "debug=\"0\" value=\"\"/></cmd><other x=\"1\"/></install></package>"},
+              "debug=\"0\" value=\"\"/></cmd><cmd path=\"setup.exe\" timeout=\"30\">"
+              "<check type=\"registry\" condition=\"exist\" path=\"HKLM\\x\" name=\"v\" view=\"32\"/></cmd>"
+              "<other x=\"1\"/></install></package>"},
     {"KP104", "<package id=\"a\"><install><cmd §setup.exe/></install></package>"},
     // KP110: unknown check types and conditions.
     {"KP110", "<package id=\"a\"><check type=\"os\" condition=§\"==\" value=\"6.1\"/>\n"
@@ -53,6 +55,15 @@ const Row kRows[] = {
               "<check type=\"os\" condition=\"==\" value=\"*\"/><check type=\"File\" condition=\"Exist\" path=\"x\"/>"
               "<check type=\"file\" condition=\"NOTEXIST\" path=\"x\"/><check type=\"file\" condition=\"<=\" "
               "path=\"x\" value=\"1.0\"/></package>"},
+    {"KP110", "<package id=\"a\"><check type=\"registry\" condition=§\"exists\" path=\"HKLM\\x\"/>"
+              "<check type=\"registry\" condition=§\"md5\" path=\"HKLM\\x\"/>"
+              "<check type=\"msi\" condition=§\"is\" path=\"{6A1F0C2E-3B7D-4C55-9E21-1D4B8A7C9F10}\"/>"
+              "<check type=\"Registry\" condition=\"IS\" value=\"x\" path=\"HKLM\\x\" name=\"n\"/>"
+              "<check type=\"registry\" condition=\"notexist\" path=\"HKLM\\x\"/>"
+              "<check type=\"registry\" condition=\"<\" value=\"1\" path=\"HKLM\\x\" name=\"n\"/>"
+              "<check type=\"MSI\" condition=\"exist\" path=\"{6A1F0C2E-3B7D-4C55-9E21-1D4B8A7C9F10}\"/>"
+              "<check type=\"msi\" condition=\">=\" value=\"2.0\" path=\"{6A1F0C2E-3B7D-4C55-9E21-1D4B8A7C9F10}\"/>"
+              "<check type=§\"regstry\" condition=\"exist\" path=\"HKLM\\x\"/></package>"},
     // KP111: md5 values.
     {"KP111", "<package id=\"a\"><check type=\"file\" condition=\"md5\" path=\"setup.exe\" value=§\"0123\"/>"
               "<check type=\"file\" condition=\"md5\" path=\"x\" value=§\"d41d8cd98f00b204e9800998ecf8427g\"/>"
@@ -80,6 +91,13 @@ const Row kRows[] = {
               "<check type=\"os\" condition=\">=\" value=\"06.01\"/>\n"
               "<check type=\"file\" condition=\"md5\" path=\"x\" value=\"6.1.x\"/>\n"
               "<check type=\"file\" condition=\"exist\" path=\"x\" value=\"6.1.x\"/>\n"
+              "</package>"},
+    {"KP112", "<package id=\"a\">\n"
+              "<check type=\"registry\" condition=\">=\" value=§\"2.x\" path=\"HKLM\\x\" name=\"v\"/>\n"
+              "<check type=\"msi\" condition=\"<\" value=§\"\" path=\"{6A1F0C2E-3B7D-4C55-9E21-1D4B8A7C9F10}\"/>\n"
+              "<check type=\"registry\" condition=\"is\" value=\"2.x\" path=\"HKLM\\x\" name=\"v\"/>\n"
+              "<check type=\"registry\" condition=\"exist\" value=\"2.x\" path=\"HKLM\\x\"/>\n"
+              "<check type=\"msi\" condition=\">\" value=\"10.0.30319\" path=\"{6A1F0C2E-3B7D-4C55-9E21-1D4B8A7C9F10}\"/>\n"
               "</package>"},
     // KP113: variables Korvel ignores.
     {"KP113", "<package id=\"a\"><variable name=§\"\" value=\"x\"/><variable name=\"x\" value=§\"\"/>"
@@ -128,6 +146,44 @@ const Row kRows[] = {
               "  <§CMD path=\"nothere.exe\" param=\"/q\"/><cmd thumbprint=\"x\"/><cmd sha256=\"\"/>\n"
               "<cmd path=\"setup.exe\" Signer=\"\"/><§cmd/></install></package>"},
     {"KP120", "<package id=\"a\"><cmd path=\"setup.exe\"/><install/></package>"},
+    // KP121: registry checks without a known root, or with a view other than 32 and 64.
+    {"KP121", "<package id=\"a\">\n"
+              "<check type=\"registry\" condition=\"exist\" path=§\"Software\\Vendor\"/>\n"
+              "<check type=\"registry\" condition=\"notexist\" path=§\"HKML\\Software\"/>\n"
+              "<check type=\"registry\" condition=\"exist\" path=§\"\"/>\n"
+              "<check type=\"registry\" condition=\"exist\" path=§\"HKEY_CURRENT_CONFIG\\Software\"/>\n"
+              "<check type=\"registry\" condition=\"exist\" path=\"HKLM\\Software\" view=§\"86\"/>\n"
+              "<check type=\"registry\" condition=\"exist\" path=\"HKLM\\Software\" view=§\"\"/>\n"
+              "<check type=\"registry\" condition=\"exist\" path=§\"HKLM/Software\" view=§\"native\"/>\n"
+              "</package>"},
+    {"KP121", "<package id=\"a\"><variable name=\"root\" value=\"HKEY_LOCAL_MACHINE\"/>"
+              "<check type=\"registry\" condition=\"exist\" path=\"%root%\\Software\"/>"
+              "<check type=\"registry\" condition=\"exist\" path=\"hkcu\\Software\" view=\"64\"/>"
+              "<check type=\"registry\" condition=\"exist\" path=\"HKU\" view=\"32\"/>"
+              "<check type=\"file\" condition=\"exist\" path=\"Software\\Vendor\" view=\"86\"/>"
+              "<install><cmd path=\"setup.exe\"><check type=\"registry\" condition=\"exist\" path=\"HKCR\\.txt\"/>"
+              "</cmd></install></package>"},
+    // KP122: msi checks whose path is no product code.
+    {"KP122", "<package id=\"a\">\n"
+              "<check type=\"msi\" condition=\"exist\" path=§\"6A1F0C2E-3B7D-4C55-9E21-1D4B8A7C9F10\"/>\n"
+              "<check type=\"msi\" condition=\"notexist\" path=§\"{6A1F0C2E-3B7D-4C55-9E21-1D4B8A7C9F1}\"/>\n"
+              "<check type=\"msi\" condition=\"exist\" path=§\"\"/>\n"
+              "<install><cmd path=\"setup.exe\"><check type=\"msi\" condition=\"<\" value=\"2\" path=§\"Runtime\"/></cmd>"
+              "</install></package>"},
+    {"KP122", "<package id=\"a\"><variable name=\"code\" value=\"{6A1F0C2E-3B7D-4C55-9E21-1D4B8A7C9F10}\"/>"
+              "<check type=\"msi\" condition=\"exist\" path=\"%code%\"/>"
+              "<check type=\"msi\" condition=\"exist\" path=\"{6a1f0c2e-3b7d-4c55-9e21-1d4b8a7c9f10}\"/>"
+              "<check type=\"registry\" condition=\"exist\" path=\"HKLM\\{6A1F0C2E}\"/></package>"},
+    // KP123: time limits that are no whole number of seconds.
+    {"KP123", "<package id=\"a\"><install>\n"
+              "<cmd path=\"setup.exe\" timeout=§\"30s\"/>\n<cmd path=\"setup.exe\" timeout=§\"-1\"/>\n"
+              "<cmd path=\"setup.exe\" timeout=§\"\"/>\n<cmd path=\"setup.exe\" timeout=§\"4294967296\"/>\n"
+              "<cmd path=\"setup.exe\" timeout=§\" 5\"/>\n<cmd path=\"setup.exe\" timeout=§\"1.5\"/>\n"
+              "<cmd path=\"setup.exe\" timeout=§\"0x10\"/>\n</install></package>"},
+    {"KP123", "<package id=\"a\"><variable name=\"limit\" value=\"600\"/><install>"
+              "<cmd path=\"setup.exe\" timeout=\"0\"/><cmd path=\"setup.exe\" timeout=\"30\"/>"
+              "<cmd path=\"setup.exe\" timeout=\"4294967295\"/><cmd path=\"setup.exe\" timeout=\"%limit%\"/>"
+              "<cmd path=\"setup.exe\" TIMEOUT=\"007\"/><cmd path=\"setup.exe\"/></install></package>"},
 };
 
 class PackageFileRules : public LintTest {};
@@ -180,6 +236,22 @@ TEST_F(PackageFileRules, MessagesNameTheValuesAndTheLikelyIntent) {
       {"KP119", "<package><install><cmd path=\"setup.exe\" thumbprint=\"a9 99\"/></install></package>",
        "thumbprint \"a9 99\" is not 40 hexadecimal digits (it has 5 characters)"},
       {"KP120", "<package><install><cmd path=\"setup.exe\"/></install></package>", "/requireintegrity"},
+      {"KP110", "<package><check type=\"registry\" condition=\"exists\" path=\"HKLM\\x\"/></package>",
+       "did you mean \"exist\""},
+      {"KP110", "<package><check type=\"msi\" condition=\"is\" path=\"x\"/></package>",
+       "use exist, notexist, <, <=, =, >= or >"},
+      {"KP110", "<package><check type=\"regsitry\" condition=\"exist\"/></package>", "did you mean \"registry\""},
+      {"KP110", "<package><check condition=\"exist\"/></package>", "type=\"os\", \"file\", \"registry\" or \"msi\""},
+      {"KP121", "<package><check type=\"registry\" condition=\"exist\" path=\"HKML\\Software\"/></package>",
+       "did you mean \"HKLM\""},
+      {"KP121", "<package><check type=\"registry\" condition=\"exist\" path=\"Software\\V\"/></package>",
+       "registry path \"Software\\V\" does not start with a root"},
+      {"KP121", "<package><check type=\"registry\" condition=\"exist\" path=\"HKLM\\V\" view=\"x64\"/></package>",
+       "registry view \"x64\" is neither \"32\" nor \"64\""},
+      {"KP122", "<package><check type=\"msi\" condition=\"exist\" path=\"Runtime\"/></package>",
+       "msi path \"Runtime\" is not a product code"},
+      {"KP123", "<package><install><cmd path=\"setup.exe\" timeout=\"5 min\"/></install></package>",
+       "timeout \"5 min\" is not a whole number of seconds"},
   };
   for (const MessageRow& row : rows) {
     const std::vector<LintFinding> findings = Lint({AddPackage(u"A", row.package)});
