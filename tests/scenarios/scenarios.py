@@ -841,7 +841,8 @@ def scenario_registry_and_msi_checks_show_what_they_compared(build, work, displa
 def scenario_wow64_native_system_files_and_no_late_library_loads(build, work, display):
     """With redirection off, %windir%\\system32 and %programfiles% name the native folders in
     checks and commands, and the registry checks' native view is the 64-bit one; and once
-    redirection is off, Korvel loads no DLL any more, also not for the msi checks."""
+    redirection is off, Korvel loads no DLL any more, also not for the msi checks, nor for the
+    check of an installer's signature and digest before it starts."""
     m = Machine(build, work, display)
     native_key = r"HKLM\Software\KorvelNative"
     m.reg_add(native_key, "Version", "9.0", "REG_SZ", view="/reg:64")
@@ -864,6 +865,10 @@ def scenario_wow64_native_system_files_and_no_late_library_loads(build, work, di
 
     probe = r"%windir%\system32\korvel_probe.dll"
     record = r"/exit 0 /record C:\record.txt"
+    signing = CodeSigning(os.path.join(work, "signing"), "Korvel WOW64")
+    signing.sign(setup, os.path.join(work, "signed.exe"))
+    with open(os.path.join(work, "signed.exe"), "rb") as f:
+        signed = f.read()
 
     def pkg(pid, name, checks, path="setup.exe"):
         return (f'<package id="{pid}" priority="50" name="{name}" group="WOW64">\n{checks}'
@@ -881,6 +886,9 @@ def scenario_wow64_native_system_files_and_no_late_library_loads(build, work, di
                           f'path="{native_key}" name="Version"/>\n'),
         "system": pkg("system", "System32", "", path=r"%windir%\system32\korvel_setup.exe"),
         "programs": pkg("programs", "Programme", "", path=r"%programfiles%\KorvelTool\setup.exe"),
+        "signed": (f'<package id="signed" priority="60" name="Signiert" group="WOW64">\n\t<install>'
+                   f'<cmd path="setup.exe" param="{record}" signer="Korvel WOW64" '
+                   f'sha256="{hashlib.sha256(signed).hexdigest()}"/></install>\n</package>\n', {"setup.exe": signed}),
     }, settings=QUICK)
     # Wine reports each library load (loaddll) and what Korvel tells a debugger (seh warnings).
     m.env["WINEDEBUG"] = "+pid,+loaddll,warn+seh"
@@ -889,8 +897,9 @@ def scenario_wow64_native_system_files_and_no_late_library_loads(build, work, di
         expect(m.run_korvel(stderr=trace) == 0, "Korvel's exit code is not 0")
 
     items = {r[1]: r[2] for r in results(m.log_lines()) if r[0] == "item"}
-    expected = {"Nativ": "Fertig", "System32": "Fertig", "Programme": "Fertig"}
-    expect(items == expected, f"log items {items}, expected {expected}: a check or a command saw the 32-bit folders")
+    expected = {"Nativ": "Fertig", "System32": "Fertig", "Programme": "Fertig", "Signiert": "Fertig"}
+    expect(items == expected, f"log items {items}, expected {expected}: a check or a command saw the 32-bit "
+                              f"folders, or the signed installer was refused")
     with open(m.file("C:\\record.txt"), encoding="utf-8") as f:
         started = [line.split("|")[0].lower() for line in f.read().splitlines()]
     expect(any(p.endswith(r"\korvel_setup.exe") for p in started), f"the system32 command did not run: {started}")
