@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "sysinfo/number_text.h"
 #include "sysinfo/product_code.h"
 #include "sysinfo/win32/system_library_win32.h"
 #include "sysinfo/win32/win32_text.h"
@@ -58,8 +59,9 @@ std::optional<std::u16string> InstalledProductVersion(const InstallerFunctions& 
           return functions.GetProductInfoEx(W(*code), nullptr, context, name, value, length);
         });
       };
+      // The state as decimal text: installed in this context when it is INSTALLSTATE_DEFAULT.
       const std::optional<std::u16string> state = property(kProductState);
-      if (state != u"5") continue;
+      if (state != DecimalText<char16_t>(kInstallStateDefault)) continue;
       return property(kVersionString).value_or(u"");
     }
     return std::nullopt;
