@@ -164,18 +164,30 @@ class Machine:
         self.wine("reg", "add", r"HKCU\Software\Wine", "/v", "Version", "/d", version, "/f", check=True)
         self.settle()
 
+    def reg_change(self, *args):
+        """Runs Wine's reg.exe to change the registry. Under load it has now and then ended with 1
+        without a word (seen on a key that the same scenario had added and deleted before): such
+        a change is tried again, up to three times, before it fails the scenario."""
+        for attempt in range(3):
+            result = self.wine(*args)
+            if result.returncode == 0:
+                return
+            time.sleep(1)
+        raise ScenarioFailure(f"wine {args} failed three times: {result.returncode} {result.stdout[-200:]!r} "
+                              f"{result.stderr[-400:]!r}")
+
     def reg_add(self, key, value=None, data=None, kind="REG_DWORD", view=None):
         """Adds a key, or a value to it, in Korvel's registry view, or in view ("/reg:64" the native
         one, "/reg:32" the 32-bit one)."""
         args = ["reg", "add", key, "/f", view or self.registry_view]
         if value is not None:
             args[3:3] = ["/v", value, "/t", kind, "/d", str(data)]
-        self.wine(*args, check=True)
+        self.reg_change(*args)
 
     def reg_delete(self, key, value=None, view=None):
         """Deletes a key with all below it, or one of its values."""
         args = ["reg", "delete", key, "/f", view or self.registry_view] + (["/v", value] if value else [])
-        self.wine(*args, check=True)
+        self.reg_change(*args)
 
     def reg_query(self, key, value=None, view=None):
         args = ["reg", "query", key, view or self.registry_view] + (["/v", value] if value else [])
