@@ -10,7 +10,7 @@
 //             "result": "Fertig (Reboot required)", "started": "...", "durationMs": 5120}],
 //    "notRun": [{"id": "viewer", "group": "Werkzeuge", "name": "Beispielbetrachter",
 //                "reason": "not checked"}],
-//    "notOffered": [{"file": "C:\\Korvel\\x\\package.xml", "command": 1, "name": "X",
+//    "notOffered": [{"file": "C:\\Korvel\\x\\package.xml", "command": 1, "id": "x", "group": null, "name": "X",
 //                    "path": "c:\\korvel\\x\\setup.exe", "reason": "command check: ..."}]}
 //
 // outcome: "run", "nothing-to-install", "closed-before-run" or "start-up-failed". exitCode is the
@@ -21,7 +21,8 @@
 // "reason" when refused, "expectedSha256"/"foundSha256", "expectedSigner"/"foundSigner",
 // "expectedThumbprint"/"foundThumbprint", "signatureStatus", "readError"}, each only when known. In "notOffered",
 // command is 0 for a package file that adds nothing at all, else the position of the command
-// among the file's "cmd" elements (from 1).
+// among the file's "cmd" elements (from 1); id and group are the package's, untranslated ("" and
+// null when the file yields no package).
 #pragma once
 
 #include <cstdint>

@@ -16,17 +16,27 @@
 #include <string>
 #include <vector>
 
+// The package a left-out file or command belongs to, as its package element names it (its "id"
+// and "group" attributes, the group untranslated); both empty when the file yields no element.
+// With it a reader of many machines' results finds the rows the package has elsewhere.
+struct PackageNames {
+  std::u16string Id;
+  std::u16string Group;
+};
+
 class LoadTrace {
 public:
   virtual ~LoadTrace() = default;
   // The package file adds nothing at all: it cannot be read, yields no package, a package check
   // does not hold, or it has no "install" element.
-  virtual void PackageLeftOut(const std::u16string& fileName, const std::u16string& reason) = 0;
+  virtual void PackageLeftOut(const std::u16string& fileName, const PackageNames& package,
+                              const std::u16string& reason) = 0;
   // The command at position command (counted from 1 among the "install" element's "cmd"
   // elements) is not listed. name is its name as the row would show it, path the installer's
   // path as the loader made it.
-  virtual void CommandLeftOut(const std::u16string& fileName, int command, const std::u16string& name,
-                              const std::u16string& path, const std::u16string& reason) = 0;
+  virtual void CommandLeftOut(const std::u16string& fileName, const PackageNames& package, int command,
+                              const std::u16string& name, const std::u16string& path,
+                              const std::u16string& reason) = 0;
 };
 
 // A package file, or one of its commands, that the loader did not list.
@@ -36,6 +46,7 @@ struct NotOffered {
   std::u16string Name;
   std::u16string Path;
   std::u16string Reason;
+  PackageNames Package;
 };
 
 // A trace that keeps what it is told, in the order it was told.
@@ -43,11 +54,12 @@ class NotOfferedList : public LoadTrace {
 public:
   std::vector<NotOffered> Items;
 
-  void PackageLeftOut(const std::u16string& fileName, const std::u16string& reason) override;
-  void CommandLeftOut(const std::u16string& fileName, int command, const std::u16string& name,
-                      const std::u16string& path, const std::u16string& reason) override;
+  void PackageLeftOut(const std::u16string& fileName, const PackageNames& package,
+                      const std::u16string& reason) override;
+  void CommandLeftOut(const std::u16string& fileName, const PackageNames& package, int command,
+                      const std::u16string& name, const std::u16string& path, const std::u16string& reason) override;
 };
 
-// Appends the JSON field "notOffered": an array with one object per item (file, command, name,
-// path, reason), each on a line of its own that starts with indent.
+// Appends the JSON field "notOffered": an array with one object per item (file, command, id,
+// group or null, name, path, reason), each on a line of its own that starts with indent.
 void WriteNotOffered(std::string& out, const std::vector<NotOffered>& items, const char* indent);

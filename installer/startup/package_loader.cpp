@@ -58,8 +58,9 @@ void LoadPackageFile(const std::u16string& fileName, SelectionLists& lists, cons
                      LoadTrace* trace) {
   Platform& platform = Platform::Current();
   // Tells the trace why the file adds nothing; the text is made only when there is a trace.
+  PackageNames names;  // known once the package element is read
   const auto leftOut = [&](std::u16string_view reason, const std::u16string& detail = {}) {
-    if (trace) trace->PackageLeftOut(fileName, std::u16string(reason) + detail);
+    if (trace) trace->PackageLeftOut(fileName, names, std::u16string(reason) + detail);
   };
   TXMLFile document;
   std::u16string text;
@@ -88,6 +89,7 @@ void LoadPackageFile(const std::u16string& fileName, SelectionLists& lists, cons
   document.LoadFromText(*replaced);
   package = document.Document.Children.Get(0);
   if (package == nullptr) return leftOut(u"the file holds no element once its placeholders are replaced");
+  if (trace) names = {package->Attributes.ValueOf(u"id", u""), package->Attributes.ValueOf(u"group", u"")};
 
   // Package checks; the last "install" element holds the commands.
   bool verdict = true;
@@ -134,7 +136,7 @@ void LoadPackageFile(const std::u16string& fileName, SelectionLists& lists, cons
     if (!listed) {
       if (trace) {
         const std::u16string shown = cmdName.empty() ? package->Attributes.ValueOf(u"name", u"") : cmdName;
-        trace->CommandLeftOut(fileName, commandNumber, shown, path, reason);
+        trace->CommandLeftOut(fileName, names, commandNumber, shown, path, reason);
       }
       continue;
     }

@@ -15,7 +15,8 @@
 //                    "prereq": "..." }, ... ], a detail row also with "sha256", "signer" and
 //                    "thumbprint": "..." as the package gives them, or null,
 //       "run": [ "command line", ... ], "restart": false,
-//       "notOffered": [ { "file": "...", "command": 0 for the whole package or its number,
+//       "notOffered": [ { "file": "...", "command": 0 for the whole package or its number, "id": "...",
+//                         "group": "..." or null,
 //                         "name": "...", "path": "...", "reason": "..." }, ... ]
 //     }, ... ],
 //     "findings": [ { "code": "KP101", "severity": "error", "warning" or "information", "file": "...",

@@ -49,7 +49,8 @@ TEST(ResultJson, WritesEveryFieldWithItsEscapesAndNulls) {
   facts.Record.Skipped = {{u"off", u"Tools", u"Off", u"not checked"}};
   facts.Record.PendingRestartMarks = {u"RebootPending"};
   facts.NotOfferedItems = {{u"C:\\K\\a\\package.xml", 0, u"", u"", u"package check: os"},
-                           {u"C:\\K\\b\\package.xml", 2, u"B", u"c:\\k\\b\\setup.exe", u"arch x64 does not match x86"}};
+                           {u"C:\\K\\b\\package.xml", 2, u"B", u"c:\\k\\b\\setup.exe", u"arch x64 does not match x86",
+                            {u"b", u"Tools"}}};
 
   EXPECT_EQ(ResultJson(facts),
             "{\"schema\": \"korvel-result/1\", \"korvelVersion\": \"1.0.0\", \"computer\": \"PC-042\",\n"
@@ -67,9 +68,9 @@ TEST(ResultJson, WritesEveryFieldWithItsEscapesAndNulls) {
             "  \"notRun\": [\n"
             "    {\"id\": \"off\", \"group\": \"Tools\", \"name\": \"Off\", \"reason\": \"not checked\"}],\n"
             "  \"notOffered\": [\n"
-            "    {\"file\": \"C:\\\\K\\\\a\\\\package.xml\", \"command\": 0, \"name\": \"\", \"path\": \"\", "
+            "    {\"file\": \"C:\\\\K\\\\a\\\\package.xml\", \"command\": 0, \"id\": \"\", \"group\": null, \"name\": \"\", \"path\": \"\", "
             "\"reason\": \"package check: os\"},\n"
-            "    {\"file\": \"C:\\\\K\\\\b\\\\package.xml\", \"command\": 2, \"name\": \"B\", "
+            "    {\"file\": \"C:\\\\K\\\\b\\\\package.xml\", \"command\": 2, \"id\": \"b\", \"group\": \"Tools\", \"name\": \"B\", "
             "\"path\": \"c:\\\\k\\\\b\\\\setup.exe\", \"reason\": \"arch x64 does not match x86\"}]}\n");
 }
 

@@ -30,8 +30,9 @@ RunRecord OneStep(std::uint32_t exitCode, bool restart) {
 TEST_F(ResultReporterTest, TheRunsRecordAndTheLeftOutGoToTheFileWithTheExitCode) {
   machine.SetEnvironment(u"COMPUTERNAME", u"PC-042");
   ResultReporter reporter(u"C:\\ZebLog.json");
-  reporter.PackageLeftOut(u"C:\\K\\a\\package.xml", u"package check: os");
-  reporter.CommandLeftOut(u"C:\\K\\b\\package.xml", 2, u"B", u"c:\\k\\b\\setup.exe", u"installer file missing");
+  reporter.PackageLeftOut(u"C:\\K\\a\\package.xml", {}, u"package check: os");
+  reporter.CommandLeftOut(u"C:\\K\\b\\package.xml", {u"b", u"Tools"}, 2, u"B", u"c:\\k\\b\\setup.exe",
+                          u"installer file missing");
   machine.FileTime += 10000000;  // one second later
   EXPECT_EQ(ToUtf8(reporter.RunEnded(OneStep(3010, false))), "");
   EXPECT_TRUE(reporter.RunTookPlace());
@@ -43,8 +44,9 @@ TEST_F(ResultReporterTest, TheRunsRecordAndTheLeftOutGoToTheFileWithTheExitCode)
   EXPECT_TRUE(Holds(json, "\"exitCode\": 3010, \"restart\": false")) << json;
   EXPECT_TRUE(Holds(json, "\"started\": \"" + ToUtf8(IsoUtcTime(machine.FileTime - 10000000)) + "\"")) << json;
   EXPECT_TRUE(Holds(json, "\"ended\": \"" + ToUtf8(IsoUtcTime(machine.FileTime)) + "\"")) << json;
-  EXPECT_TRUE(Holds(json, "\"command\": 0, \"name\": \"\", \"path\": \"\", \"reason\": \"package check: os\"")) << json;
-  EXPECT_TRUE(Holds(json, "\"command\": 2, \"name\": \"B\"")) << json;
+  EXPECT_TRUE(Holds(json, "\"command\": 0, \"id\": \"\", \"group\": null, \"name\": \"\", \"path\": \"\", \"reason\": \"package check: os\""))
+      << json;
+  EXPECT_TRUE(Holds(json, "\"command\": 2, \"id\": \"b\", \"group\": \"Tools\", \"name\": \"B\"")) << json;
 }
 
 TEST_F(ResultReporterTest, ARestartThatDidNotStartIsWrittenAgainWithTheCodeWithoutIt) {

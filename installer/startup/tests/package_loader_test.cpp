@@ -116,16 +116,22 @@ TEST_F(PackageLoaderTest, TheSearchsListingSparesQuestionsAboutMissingInstallers
                                                                u"c:\\setup\\a\\s.exe", u"c:\\other\\s.exe"}));
 }
 
-// Every reason as one line: "file: why" for a package, "file #n name (path): why" for a command.
+// Every reason as one line: "file [id/group]: why" for a package, "file [id/group] #n name
+// (path): why" for a command; the brackets only when the package names an id or a group.
 class RecordingTrace : public LoadTrace {
 public:
   std::vector<std::u16string> Lines;
-  void PackageLeftOut(const std::u16string& fileName, const std::u16string& reason) override {
-    Lines.push_back(fileName + u": " + reason);
+  static std::u16string Names(const PackageNames& package) {
+    return package.Id.empty() && package.Group.empty() ? u"" : u" [" + package.Id + u"/" + package.Group + u"]";
   }
-  void CommandLeftOut(const std::u16string& fileName, int command, const std::u16string& name,
-                      const std::u16string& path, const std::u16string& reason) override {
-    Lines.push_back(fileName + u" #" + FromUtf8(std::to_string(command)) + u" " + name + u" (" + path + u"): " + reason);
+  void PackageLeftOut(const std::u16string& fileName, const PackageNames& package,
+                      const std::u16string& reason) override {
+    Lines.push_back(fileName + Names(package) + u": " + reason);
+  }
+  void CommandLeftOut(const std::u16string& fileName, const PackageNames& package, int command,
+                      const std::u16string& name, const std::u16string& path, const std::u16string& reason) override {
+    Lines.push_back(fileName + Names(package) + u" #" + FromUtf8(std::to_string(command)) + u" " + name + u" (" +
+                    path + u"): " + reason);
   }
 };
 
@@ -140,10 +146,12 @@ TEST_F(PackageLoaderTest, TellsATraceWhatItLeavesOutAndWhy) {
       {"", u"C:\\Setup\\p\\package.xml: the file holds no element"},
       {"<package name=\"P\"><check type=\"os\" condition=\">=\" value=\"10.0\"/><install/></package>",
        u"C:\\Setup\\p\\package.xml: package check: os 6.1.7601.17514 >= 10.0 is false"},
+      {"<package id=\"hotfix\" group=\"Updates\"><check type=\"os\" condition=\">=\" value=\"10.0\"/><install/></package>",
+       u"C:\\Setup\\p\\package.xml [hotfix/Updates]: package check: os 6.1.7601.17514 >= 10.0 is false"},
       {"<package name=\"P\"><install><cmd path=\"s.exe\"/><cmd name=\"Big\" arch=\"IA64\" path=\"s.exe\"/></install></package>",
        u"C:\\Setup\\p\\package.xml #2 Big (C:\\Setup\\p\\s.exe): arch ia64 does not match x64"},
       {"<package name=\"P\"><install><cmd path=\"x64\\setup.exe\"/></install></package>",
-       u"C:\\Setup\\p\\package.xml #1 P (C:\\Setup\\p\\x64\\setup.exe): installer file C:\\Setup\\p\\x64\\setup.exe does not exist"},
+       u"C:\\Setup\\p\\package.xml [p/] #1 P (C:\\Setup\\p\\x64\\setup.exe): installer file C:\\Setup\\p\\x64\\setup.exe does not exist"},
       {"<package name=\"P\"><install><cmd path=\"s.exe\"><check type=\"file\" condition=\"exist\" path=\"C:\\x.dll\"/></cmd></install></package>",
        u"C:\\Setup\\p\\package.xml #1 P (C:\\Setup\\p\\s.exe): command check: file c:\\x.dll does not exist"},
   };
