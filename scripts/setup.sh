@@ -17,6 +17,7 @@ packages=(
   qemu-user libc6:i386 wine32:i386 wine32-preloader:i386
   dpkg-dev patch meson pkg-config libglib2.0-dev
   g++-multilib  # g++ -m32: the native 32-bit figure of bench/sha256_bench.sh
+  chromium chromium-driver  # the fleet report's page, opened and driven in a real browser
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "planner/cli/report_command.h"
 #include "planner/plan/plan.h"
 #include "planner/plan/plan_json.h"
 #include "planner/plan/plan_matrix.h"
@@ -22,7 +23,8 @@ constexpr char kUsage[] =
     "usage: KorvelPlan [--profile FILE | --profiles DIR | --os RELEASE [--arch x86|x64|ia64] [--lang LCID]\n"
     "                  [--wow64 0|1] | --this-machine] [--settings FILE] [--app-path PATH] [--silent]\n"
     "                  [--require-integrity] [--json] [--lint-only] TREE\n"
-    "       KorvelPlan hash TREE\n";
+    "       KorvelPlan hash TREE\n"
+    "       KorvelPlan report [--all-runs] [--json] [--html FILE] DIR...\n";
 
 struct Options {
   std::u16string profileFile, profileFolder, release, arch = u"x64", language = u"1031", wow64, settingsFile;
@@ -208,6 +210,7 @@ int RunPlanCommand(const std::vector<std::u16string>& arguments, std::string& ou
                    const ThisMachineFactory& thisMachine) {
   try {
     if (!arguments.empty() && arguments[0] == u"hash") return RunHash(arguments, out, err, thisMachine);
+    if (!arguments.empty() && arguments[0] == u"report") return RunReportCommand(arguments, out, err);
     const std::optional<Options> options = Parse(arguments, err);
     if (!options) return kPlanUsageError;
     const fs::path tree(options->tree);

@@ -4,6 +4,7 @@
 //              [--wow64 0|1] | --this-machine] [--settings FILE] [--app-path PATH] [--silent]
 //              [--require-integrity] [--json] [--lint-only] TREE
 //   KorvelPlan hash TREE
+//   KorvelPlan report [--all-runs] [--json] [--html FILE] DIR...   (planner/cli/report_command.h)
 //
 // plans TREE for the machine a profile describes (with --profiles, for every "*.xml" profile of
 // DIR, in the order of their file names, and shows which machine gets which package), lints its
