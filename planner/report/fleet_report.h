@@ -64,7 +64,7 @@ struct ReportMachine {
 
   // The run's exit code says it succeeded: 0, 3010 (a restart is needed) or 1641 (Korvel
   // restarted). Every other code (1603, 1618, 1602, 350) counts as failed.
-  bool Succeeded() const { return ExitCode == 0 || ExitCode == 3010 || ExitCode == 1641; }
+  bool RunSucceeded() const { return ExitCode == 0 || ExitCode == 3010 || ExitCode == 1641; }
   // The run asked for a restart that did not happen, or found one pending.
   bool WaitsForRestart() const { return RestartNeeded || !PendingRestart.empty(); }
   const ReportCell* CellOf(std::uint32_t row) const;  // none when the run does not name the row
