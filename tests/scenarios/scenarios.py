@@ -1258,6 +1258,209 @@ def scenario_deploy_startup_script_runs_korvel_from_a_share(build, work, display
 
 
 # ---------------------------------------------------------------------------------------------
+# The fleet report: KorvelPlan report on the result files of several runs
+
+SUCCESS_CODES = (0, 18, 3010)
+
+
+def _report(m, *args):
+    """KorvelPlan.exe report with args in m's prefix: (exit code, its output as text)."""
+    result = m.wine(m.program("KorvelPlan.exe"), "report", *args, timeout=300)
+    m.settle()
+    expect(result.returncode in (0, 1), f"KorvelPlan report ended with {result.returncode}: "
+                                        f"{result.stderr[-600:]!r}")
+    return result.returncode, result.stdout.decode("utf-8")
+
+
+def _rows_of_runs(runs):
+    """What the result files say of each row, by (id, group, name): the computers that ran it with
+    success, those where it failed by (exit code, result text), those that listed it without
+    running it and those that did not get it, by reason; and the computers whose run does not name
+    it although one that ended later ran it with success."""
+    rows = {}
+
+    def row(key):
+        return rows.setdefault(key, {"succeeded": [], "failed": {}, "notRun": {}, "notOffered": {}, "missing": []})
+
+    for r in runs:
+        for x in r["ran"]:
+            cell = row((x["id"], x["group"], x["name"]))
+            if x["exitCode"] in SUCCESS_CODES:
+                cell["succeeded"].append(r["computer"])
+            else:
+                cell["failed"].setdefault((x["exitCode"], x["result"]), []).append(r["computer"])
+        for x in r["notRun"]:
+            row((x["id"], x["group"], x["name"]))["notRun"].setdefault(x["reason"], []).append(r["computer"])
+    # A command left out counts for the rows of its package's id with its name; a whole package
+    # left out, for every row of its id; a row no run lists is made from the record itself.
+    listed = list(rows)
+    for r in runs:
+        for x in r["notOffered"]:
+            keys = [key for key in listed if key[0] == x["id"] and (x["command"] == 0 or key[2] == x["name"])]
+            for key in keys or [(x["id"], x["group"], x["name"])]:
+                row(key)["notOffered"].setdefault(x["reason"], []).append(r["computer"])
+    for key, cell in rows.items():
+        cell["ran"] = len(cell["succeeded"]) + sum(len(pcs) for pcs in cell["failed"].values())
+        named = set(cell["succeeded"]) | {pc for states in ("failed", "notRun", "notOffered")
+                                          for pcs in cell[states].values() for pc in pcs}
+        last = max((r["ended"] for r in runs if r["computer"] in cell["succeeded"]), default="")
+        cell["missing"] = [r["computer"] for r in runs if r["computer"] not in named and r["ended"] < last]
+    return {key: {state: sorted(value) if isinstance(value, list) else
+                  {k: sorted(v) for k, v in value.items()} if isinstance(value, dict) else value
+                  for state, value in cell.items()} for key, cell in rows.items()}
+
+
+def _rows_of_report(report):
+    """The report's rows in the form of _rows_of_runs."""
+    rows = {}
+    for row in report["rows"]:
+        key = (row["id"], row["group"], row["name"])
+        expect(key not in rows, f"the report lists the row {key} twice")
+        rows[key] = {
+            "ran": row["ran"],
+            "succeeded": sorted(row["succeeded"]),
+            "failed": {(g["exitCode"], g["result"]): sorted(g["machines"]) for g in row["failed"]},
+            "notRun": {g["reason"]: sorted(g["machines"]) for g in row["notRun"]},
+            "notOffered": {g["reason"]: sorted(g["machines"]) for g in row["notOffered"]},
+            "missing": sorted(row["missing"]),
+        }
+    return rows
+
+
+def _machine_of_run(r, file):
+    """The report's record of the machine whose result file r is (file: its path)."""
+    failed = [x for x in r["ran"] if x["exitCode"] not in SUCCESS_CODES]
+    return {"computer": r["computer"], "file": file.lower(), "outcome": r["outcome"], "exitCode": r["exitCode"],
+            "succeeded": r["exitCode"] in (0, 3010, 1641), "windows": r["windows"], "started": r["started"],
+            "ended": r["ended"], "ran": len(r["ran"]), "failed": len(failed), "notRun": len(r["notRun"]),
+            "notOffered": len(r["notOffered"]), "restartStarted": r["restart"],
+            "restartNeeded": not r["restart"] and any(x["exitCode"] == 3010 for x in r["ran"]),
+            "pendingRestart": r["pendingRestart"]}
+
+
+def _run_korvel_as(m, computer, *args, timeout=180):
+    """Runs Korvel as the computer named, from a batch file that sets COMPUTERNAME first, as a
+    script may (Wine gives every program it starts the Linux host's name, whatever the environment
+    it is started with), and returns its whole exit code."""
+    code_file = m.file("C:\\exitcode.txt")
+    with contextlib.suppress(FileNotFoundError):
+        os.remove(code_file)
+    with open(m.file("C:\\als-computer.cmd"), "w", encoding="cp1252", newline="\r\n") as f:
+        f.write(f'@echo off\nset "COMPUTERNAME={computer}"\nstart "" /wait C:\\korvel\\Korvel.exe {" ".join(args)}\n'
+                f'>C:\\exitcode.txt echo %ERRORLEVEL%\n')
+    stderr = os.path.join(os.path.dirname(m.prefix), "korvel-stderr.txt")
+    with open(stderr, "wb") as f:
+        try:
+            subprocess.run([WINE, "cmd", "/c", r"C:\als-computer.cmd"], env=m.env, stdout=subprocess.DEVNULL,
+                           stderr=f, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise ScenarioFailure(f"Korvel as {computer} did not end within {timeout} s")
+    m.settle()
+    with open(stderr, "rb") as f:
+        if EMULATOR_CRASH in f.read():
+            raise EmulatorCrash("the emulation crashed under Korvel (qemu: uncaught target signal)")
+    expect(os.path.exists(code_file), f"Korvel's exit code as {computer} was not written")
+    with open(code_file, encoding="ascii") as f:
+        return int(f.read())
+
+
+def scenario_report_agrees_with_the_result_files_of_three_machines(build, work, display):
+    """Three runs of Korvel, each as another computer, leave their result files in one folder: one
+    run succeeds (a row asks for a restart), one has a row that fails with 1603, one leaves out a
+    package whose check does not hold and a command whose installer is missing, and runs a row
+    the other two do not name. KorvelPlan report --json puts every machine under every row in the
+    state and with the exit code, result text or reason its result file gives, and ends with 1 for
+    the failed run; the page of --html holds the computer and row names escaped. A file beside
+    them that is no result file is listed as unread."""
+    m = Machine(build, work, display)
+    results_dir = m.file("C:\\results")
+    os.makedirs(results_dir)
+    # Names with the characters HTML must escape.
+    computers = ["PC-ALPHA", "PC-<BETA>&1", "PC-GAMMA"]
+    row_b = "Paket <B> & Co"  # package.xml takes them as they are (no entities are decoded)
+    missing = ('<package id="d" priority="40" name="Paket D" group="Werkzeuge">\n\t<install>\n'
+               '\t\t<cmd path="fehlt.exe"/>\n\t</install>\n</package>\n', {})
+    absent = '\t<check type="file" condition="exist" path="C:\\nirgends.txt"/>\n'
+    runs = [
+        {"a": package("a", "10", "Paket A", "Basis", 0), "b": package("b", "20", row_b, "Basis", 3010),
+         "c": package("c", "30", "Paket C", None, 0, checked="0"), "d": package("d", "40", "Paket D", "Werkzeuge", 0)},
+        {"a": package("a", "10", "Paket A", "Basis", 0), "b": package("b", "20", row_b, "Basis", 1603),
+         "c": package("c", "30", "Paket C", None, 0, checked="0"), "d": package("d", "40", "Paket D", "Werkzeuge", 18)},
+        {"a": package("a", "10", "Paket A", "Basis", 0), "b": package("b", "20", row_b, "Basis", 0, extra=absent),
+         "c": package("c", "30", "Paket C", None, 0, checked="0"), "d": missing,
+         "e": package("e", "50", "Paket E", "Werkzeuge", 0)},
+    ]
+    files, parsed = [], []
+    for number, (computer, packages, code) in enumerate(zip(computers, runs, (3010, 1603, 0)), 1):
+        _restage(m, packages)
+        file = f"C:\\results\\pc{number}.json"
+        got = _run_korvel_as(m, computer, "/silent", "/exitcode", f"/result:{file}")
+        expect(got == code, f"{computer}: exit code {got}, expected {code}")
+        r = _result(m, file)
+        expect(r["computer"] == computer, f"the run as {computer} names the computer {r['computer']!r}")
+        files.append(file)
+        parsed.append(r)
+    # The runs are what the scenario is about: one of each kind, as the report must show them.
+    rows = _rows_of_runs(parsed)
+    alpha, beta, gamma = computers
+    b = ("b", "Basis", row_b)
+    d = ("d", "Werkzeuge", "Paket D")
+    expect(rows[b]["succeeded"] == [alpha] and rows[d]["succeeded"] == sorted([alpha, beta]),
+           f"the successful runs: {rows}")
+    expect(rows[b]["failed"] == {(1603, "Fehlgeschlagen. Fehlercode: 1603 (0x00000643)"): [beta]},
+           f"the failed row: {rows[b]}")
+    offered = {(x["id"], x["command"]): x["reason"] for x in parsed[2]["notOffered"]}
+    expect(list(offered) == [("b", 0), ("d", 1)] and "nirgends.txt" in offered[("b", 0)]
+           and "does not exist" in offered[("d", 1)], f"{gamma} left out {parsed[2]['notOffered']}")
+    expect(rows[("c", None, "Paket C")]["notRun"] == {"not checked": sorted(computers)}, f"the rows not run: {rows}")
+    expect(rows[("e", "Werkzeuge", "Paket E")]["missing"] == sorted([alpha, beta]), f"the new row: {rows}")
+
+    # A file of the folder that is no result file is listed, and counts as no machine.
+    with open(os.path.join(results_dir, "kaputt.json"), "wb") as f:
+        f.write(b'{"schema": "korvel-result/1", "computer": ')
+
+    code, text = _report(m, "--json", r"C:\results")
+    expect(code == 1, f"KorvelPlan report ended with {code}, expected 1 for the failed run on {beta}")
+    try:
+        report = json.loads(text)
+    except ValueError as error:
+        raise ScenarioFailure(f"the report is no JSON: {error}: {text[:300]!r}")
+    expect(report["schema"] == "korvel-report/1", f"schema {report['schema']}")
+    expect(report["folders"] == [r"C:\results"] and report["filesFound"] == 4,
+           f"folders {report['folders']}, files found {report['filesFound']}")
+    unread = [(x["file"].lower(), bool(x["reason"])) for x in report["unread"]]
+    expect(unread == [(r"c:\results\kaputt.json", True)], f"unread {report['unread']}")
+    got_rows = _rows_of_report(report)
+    for key in sorted(set(rows) | set(got_rows), key=repr):
+        expect(got_rows.get(key) == rows.get(key),
+               f"row {key}: the report says\n{got_rows.get(key)}\nthe result files\n{rows.get(key)}")
+    machines = {x["computer"]: {**x, "file": x["file"].lower()} for x in report["machines"]}
+    expected = {r["computer"]: _machine_of_run(r, file) for r, file in zip(parsed, files)}
+    expect(len(report["machines"]) == 3 and machines == expected,
+           "the machines:\n" + json.dumps(machines, indent=1) +
+           "\nthe result files:\n" + json.dumps(expected, indent=1))
+    waiting = sum(1 for x in expected.values() if x["restartNeeded"] or x["pendingRestart"])
+    expect(waiting == 1 and expected[alpha]["restartNeeded"], f"{alpha} does not wait for its restart: {expected}")
+    expect(report["totals"] == {"machines": 3, "succeeded": 2, "failed": 1, "waitingForRestart": waiting,
+                                "rows": len(rows), "unread": 1}, f"totals {report['totals']}")
+
+    # The page: every computer and row name escaped, none of them as markup.
+    os.makedirs(m.file("C:\\bericht"))
+    code, text = _report(m, "--html", r"C:\bericht\fleet.html", r"C:\results")
+    expect(code == 1, f"KorvelPlan report --html ended with {code}, expected 1")
+    expect(all(name in text for name in computers), f"the text report does not name every computer:\n{text}")
+    page = m.file("C:\\bericht\\fleet.html")
+    expect(os.path.isfile(page), "no page was written")
+    with open(page, encoding="utf-8") as f:
+        html = f.read()
+    for name in computers + [row_b]:
+        escaped = name.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;")
+        expect(escaped in html, f"the page does not hold {escaped!r}")
+    for raw in ("<BETA>", "<B>"):
+        expect(raw not in html, f"the page holds {raw!r} as markup")
+
+
+# ---------------------------------------------------------------------------------------------
 # Verified installers: a command's sha256, signer and thumbprint, checked on the installer file
 # Korvel holds open from right before the command starts until it has ended
 
