@@ -61,8 +61,8 @@ int RunReportCommand(const std::vector<std::u16string>& arguments, std::string& 
     }
     out += json ? ReportJson(report, summaries) : ReportText(report, summaries);
     const bool failed = std::any_of(report.Machines.begin(), report.Machines.end(),
-                                    [](const ReportMachine& machine) { return !machine.Succeeded(); });
-    return failed ? kPlanWarnings : kPlanClean;
+                                    [](const ReportMachine& machine) { return !machine.RunSucceeded(); });
+    return failed ? kReportFailures : kReportSucceeded;
   } catch (const KorvelError& error) {
     err += "KorvelPlan: " + ToUtf8(error.Message()) + "\n";
     return kPlanUsageError;

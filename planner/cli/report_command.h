@@ -15,5 +15,9 @@
 #include <string>
 #include <vector>
 
+inline constexpr int kReportSucceeded = 0;  // every machine's run succeeded
+inline constexpr int kReportFailures = 1;   // a machine's run did not
+// A usage or input error ends with kPlanUsageError (planner/cli/plan_command.h).
+
 // Runs the command with arguments ("report" first); out and err receive UTF-8.
 int RunReportCommand(const std::vector<std::u16string>& arguments, std::string& out, std::string& err);

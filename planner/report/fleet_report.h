@@ -59,12 +59,12 @@ struct ReportMachine {
   bool RestartStarted = false;
   std::vector<std::u16string> PendingRestart;
   bool RestartNeeded = false;  // a command ended with 3010 and Korvel did not restart
-  std::uint32_t Ran = 0, Succeeded = 0, Failed = 0, NotRun = 0, NotOffered = 0;  // records of the file
+  std::uint32_t Ran = 0, Failed = 0, NotRun = 0, NotOffered = 0;  // records of the file (Ran counts Failed too)
   std::vector<ReportCell> Cells;  // ordered by Row, one per row the run names
 
   // The run's exit code says it succeeded: 0, 3010 (a restart is needed) or 1641 (Korvel
   // restarted). Every other code (1603, 1618, 1602, 350) counts as failed.
-  bool Succeeded() const { return ExitCode == 0 || ExitCode == 3010 || ExitCode == 1641; }
+  bool RunSucceeded() const { return ExitCode == 0 || ExitCode == 3010 || ExitCode == 1641; }
   // The run asked for a restart that did not happen, or found one pending.
   bool WaitsForRestart() const { return RestartNeeded || !PendingRestart.empty(); }
   const ReportCell* CellOf(std::uint32_t row) const;  // none when the run does not name the row
