@@ -32,11 +32,12 @@ LAYERS = {
     "sysinfo": [],
     "cattool": [],
     "planner": None,  # KorvelPlan's entry point: anything
-    "planner/cli": ["planner/plan", "planner/lint", "planner/profile", "sysinfo"],
+    "planner/cli": ["planner/plan", "planner/lint", "planner/profile", "planner/report", "sysinfo"],
     "planner/plan": ["planner/lint", "planner/profile", "installer/startup", "installer/window/model", "installer/window/run",
                      "installer/texts", "xml", "sysinfo"],
     "planner/lint": ["installer/startup", "xml", "sysinfo"],
     "planner/profile": ["sysinfo/fake", "xml", "sysinfo"],
+    "planner/report": ["sysinfo"],
     "planner/win32": ["sysinfo/win32", "sysinfo"],
 }
 # Single headers a layer may include beyond its layers. Ferrundel links one Korvel library, the
@@ -47,7 +48,7 @@ SHARED_HEADERS = {"cattool": {"sysinfo/number_text.h", "sysinfo/win32/trust_libr
 PORTABLE = {"installer/startup", "installer/result", "installer/window/run", "installer/window/model", "installer/window/layout",
             "installer/texts", "xml",
             "sysinfo/fake", "sysinfo",
-            "planner/cli", "planner/plan", "planner/lint", "planner/profile"}
+            "planner/cli", "planner/plan", "planner/lint", "planner/profile", "planner/report"}
 WINDOWS_HEADERS = {"windows.h", "commctrl.h", "richedit.h", "shellapi.h", "shlobj.h", "wintrust.h", "mscat.h",
                    "softpub.h", "winver.h", "winternl.h", "objbase.h", "shobjidl.h"}
 UNCHECKED = ("tests/", "bench/", "fuzz/", "examples/", "build/")

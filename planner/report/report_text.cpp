@@ -169,15 +169,16 @@ void RowLines(std::string& out, const Report& report, const std::vector<RowSumma
 std::string ReportText(const Report& report, const std::vector<RowSummary>& summaries) {
   const ReportTotals t = TotalsOf(report);
   std::string out;
-  Wrapped(out, u"Korvel results: ",
-          Plural(t.Machines, u"machine", u"machines") + u", " + Number(t.Succeeded) + u" succeeded, " +
-              Number(t.Failed) + u" failed, " + Number(t.WaitingForRestart) + u" waiting for a restart; " +
-              Plural(t.Rows, u"package row", u"package rows") + u"; " + Plural(t.Unread, u"file", u"files") +
-              u" not read",
+  Wrapped(out, u"Korvel results of " + Plural(t.Machines, u"machine: ", u"machines: "),
+          Number(t.Succeeded) + u" succeeded, " + Number(t.Failed) + u" failed, " + Number(t.WaitingForRestart) +
+              u" waiting for a restart",
           2);
   std::u16string folders;
   for (std::size_t i = 0; i < report.Folders.size(); ++i) folders += (i ? u", " : u"") + report.Folders[i];
-  Wrapped(out, u"Read " + Plural(report.FilesFound, u"result file", u"result files") + u" below ", folders, 2);
+  Wrapped(out, Plural(t.Rows, u"package row", u"package rows") + u", from ",
+          Plural(report.FilesFound, u"result file", u"result files") + u" below " + folders + u" (" +
+              Number(t.Unread) + u" not read)",
+          2);
   if (!report.Machines.empty()) MachineLines(out, report);
   RowLines(out, report, summaries);
   if (!report.Unread.empty()) {
