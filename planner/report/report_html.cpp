@@ -20,6 +20,7 @@ table{border-collapse:collapse}
 th,td{border:1px solid #c4c4c4;padding:2px 6px;text-align:left;vertical-align:top}
 thead th{background:#ececec}
 td.nu{text-align:right}
+td.nu,td.nw,#ot td.n,#ot td.o,#ot td.ms{white-space:nowrap}
 .sm b{font-size:15px}
 .sm .fa{color:#a11}
 .nv a{margin-right:12px}
@@ -27,7 +28,7 @@ td.nu{text-align:right}
 .fl label{margin-right:14px;white-space:nowrap}
 .fl select,.fl input{font:inherit}
 .lg span{display:inline-block;margin:0 12px 4px 0;white-space:nowrap}
-.lg i{display:inline-block;width:30px;height:18px;line-height:18px;margin-right:4px;text-align:center;font-style:normal;border:1px solid #ccc}
+.lg i{display:inline-block;width:38px;height:18px;line-height:18px;margin-right:4px;text-align:center;font-style:normal;border:1px solid #ccc}
 .s{background:#5fb760;color:#062e06}
 .r{background:#f0b73a;color:#3b2600}
 .f{background:#d43f3a;color:#fff;font-weight:bold}
@@ -36,18 +37,21 @@ td.nu{text-align:right}
 .gw{overflow:auto;max-height:80vh;border:1px solid #999;margin-top:6px}
 #g{table-layout:fixed;border-collapse:separate;border-spacing:0;width:1px}
 #g td,#g th{border:0;border-right:1px solid #fff;border-bottom:1px solid #fff;padding:0;overflow:hidden;white-space:nowrap}
-#g td{width:34px;height:19px;text-align:center;font-size:11px;text-overflow:ellipsis}
-#g tbody th{position:-webkit-sticky;position:sticky;left:0;z-index:1;background:#f1f1f1;width:170px;padding:0 6px;font-weight:normal;text-overflow:ellipsis;border-right:1px solid #bbb}
+#g col{width:38px}
+#g col.c0{width:182px}
+#g td{height:19px;text-align:center;font-size:11px;text-overflow:ellipsis}
+#g tbody th{position:-webkit-sticky;position:sticky;left:0;z-index:1;background:#f1f1f1;padding:0 6px;font-weight:normal;text-overflow:ellipsis;border-right:1px solid #bbb}
 #g thead th{position:-webkit-sticky;position:sticky;top:0;z-index:2;background:#e6e6e6;font-size:12px}
 #g .rg th{height:22px;padding:0 4px;text-overflow:ellipsis;border-left:1px solid #999}
 #g .rn th{top:23px;height:130px;vertical-align:bottom;font-weight:normal}
 #g .rn div{writing-mode:tb-rl;writing-mode:vertical-rl;-webkit-transform:rotate(180deg);transform:rotate(180deg);max-height:126px;margin:0 auto;padding:2px 0;overflow:hidden;text-overflow:ellipsis}
-#g th.cn{left:0;z-index:3;width:170px;vertical-align:bottom;cursor:pointer}
+#g th.cn{left:0;z-index:3;vertical-align:bottom;cursor:pointer;padding:0 6px}
 #g tbody tr:hover th{background:#ffe98f}
 .ss th[data-k]{cursor:pointer}
 th.up:after{content:" \25B2"}
 th.dn:after{content:" \25BC"}
 .ml{max-width:60em}
+td code{word-break:break-all}
 .no{color:#555;font-style:italic}
 @media print{
 .fl,.nv{display:none}
@@ -106,10 +110,11 @@ if(grid){
   var heads=grid.tHead.rows[0].cells,first=0,k;
   for(i=1;i<heads.length;i++){k=heads[i].colSpan||1;spans.push([first,first+k-1]);first+=k;}
 }
+var columns=el("gc"),all=columns?columns.span:0;
 function applyGroup(){
-  var v=group.value,css="";
+  var v=group.value,css="",s=null;
   if(v!==""){
-    var s=spans[+v];
+    s=spans[+v]||null;
     if(s){
       css="#g tbody td,#g .rn th,#g .rg th.gh{display:none}"+
         "#g tbody td:nth-child(n+"+(s[0]+2)+"):nth-child(-n+"+(s[1]+2)+"),"+
@@ -118,6 +123,7 @@ function applyGroup(){
     }
   }
   groupStyle.textContent=css;
+  if(columns){columns.span=s?s[1]-s[0]+1:all;}
 }
 // Sorting: each cell's text is a key in which every run of digits is padded to ten places, so
 // numbers, versions and times sort as such; ties keep the order the rows had.
@@ -364,7 +370,11 @@ void Grid(std::string& out, const Report& report, const std::vector<RowSummary>&
     return;
   }
   Legend(out);
-  out += "<div class=gw><table id=g><thead><tr class=rg><th rowspan=2 class=cn title=\"sort by name\">Computer</th>";
+  // The columns' widths come from the colgroup (the table's layout is fixed, so no cell is
+  // measured); the group filter narrows the span of the second col to the columns it shows.
+  out += "<div class=gw><table id=g><colgroup><col class=c0><col id=gc span=";
+  Number(out, report.Rows.size());
+  out += "></colgroup>\n<thead><tr class=rg><th rowspan=2 class=cn title=\"sort by name\">Computer</th>";
   for (const GroupRun& run : runs) {
     out += "<th class=gh colspan=";
     Number(out, run.Count);
@@ -415,7 +425,7 @@ void Grid(std::string& out, const Report& report, const std::vector<RowSummary>&
       while (next < machine.Cells.size() && machine.Cells[next].Row < r) ++next;
       GridCell(out, next < machine.Cells.size() && machine.Cells[next].Row == r ? &machine.Cells[next] : nullptr);
     }
-    out += '\n';
+    out += "</tr>\n";
   }
   out += "</tbody></table></div>\n";
 }
@@ -443,13 +453,13 @@ void MachinesTable(std::string& out, const Report& report) {
     out += !machine.RunSucceeded() ? 'f' : machine.ExitCode == 3010 ? 'r' : 's';
     out += "\">";
     Number(out, machine.ExitCode);
-    out += "<td>";
+    out += "<td class=nw>";
     Escaped(out, machine.WindowsVersion);
     if (!machine.Architecture.empty()) {
       out += ' ';
       Escaped(out, machine.Architecture);
     }
-    out += "<td>";
+    out += "<td class=nw>";
     Escaped(out, ShortTime(machine.Ended));
     for (std::uint32_t count : {machine.Ran, machine.Failed, machine.NotRun, machine.NotOffered}) {
       out += "<td class=nu>";
@@ -467,7 +477,7 @@ void MachinesTable(std::string& out, const Report& report) {
     out += restart;
     out += "<td><code>";
     Escaped(out, machine.File);
-    out += "</code>\n";
+    out += "</code></tr>\n";
   }
   out += "</tbody></table>\n";
 }
@@ -517,7 +527,7 @@ void FailedRows(std::string& out, const Report& report, const std::vector<RowSum
       out += "<td class=nu>";
       Number(out, group.Machines.size());
       ComputerList(out, report, group.Machines);
-      out += '\n';
+      out += "</tr>\n";
     }
     out += "</tbody></table></div>\n";
   }
@@ -549,7 +559,7 @@ void OtherRows(std::string& out, const Report& report, const std::vector<RowSumm
       out += "<td class=nu>";
       Number(out, machines.size());
       ComputerList(out, report, machines);
-      out += '\n';
+      out += "</tr>\n";
     };
     const auto text = [&](const MachineGroup& group) {
       return group.Text < report.Texts.size() ? &report.Texts[group.Text] : nullptr;
@@ -581,7 +591,7 @@ void UnreadFiles(std::string& out, const Report& report) {
     Escaped(out, file.File);
     out += "</code><td>";
     Escaped(out, file.Reason);
-    out += '\n';
+    out += "</tr>\n";
   }
   out += "</tbody></table>\n";
 }

@@ -102,13 +102,13 @@ std::string Between(const std::string& text, const std::string& begin, const std
   return text.substr(start + begin.size(), stop - start - begin.size());
 }
 
-// The grid's line of a computer: "<tr data-o=...><th><a ...>NAME</a><td...<td...".
+// The grid's row of a computer without its end tag: "<tr data-o=...><th><a ...>NAME</a><td...<td...".
 std::string GridLine(const std::string& page, const std::string& computer) {
   const std::string body = Between(page, "<table id=g>", "</table>");
   const std::size_t name = body.find(">" + computer + "</a>");
   if (name == std::string::npos) return {};
   const std::size_t start = body.rfind("<tr", name);
-  return body.substr(start, body.find('\n', name) - start);
+  return body.substr(start, body.find("</tr>", name) - start);
 }
 
 // The grid cells of a line, each as the text from its "<td" up to the next.
@@ -289,13 +289,13 @@ TEST(ReportHtml, MachinesTableSaysWhatEachRunDid) {
     const char* computer;
     const char* line;
   } lines[] = {
-      {"PC-ALPHA", "<td>PC-ALPHA<td>run<td class=\"nu r\">3010<td>10.0.19045 x64<td>2026-12-13 08:01:44"
+      {"PC-ALPHA", "<td>PC-ALPHA<td>run<td class=\"nu r\">3010<td class=nw>10.0.19045 x64<td class=nw>2026-12-13 08:01:44"
                    "<td class=nu>3<td class=nu>0<td class=nu>0<td class=nu>1<td>needed"
                    "<td><code>\\\\srv\\results\\PC-ALPHA.json</code>"},
-      {"PC-BRAVO", "<td>PC-BRAVO<td>run<td class=\"nu f\">1603<td>10.0.19045 x64<td>2026-12-13 08:01:44"
+      {"PC-BRAVO", "<td>PC-BRAVO<td>run<td class=\"nu f\">1603<td class=nw>10.0.19045 x64<td class=nw>2026-12-13 08:01:44"
                    "<td class=nu>2<td class=nu>2<td class=nu>1<td class=nu>0<td>"
                    "<td><code>\\\\srv\\results\\PC-BRAVO.json</code>"},
-      {"PC-CHARLIE", "<td>PC-CHARLIE<td>run<td class=\"nu s\">0<td>10.0.19045 x64<td>2026-12-13 08:01:44"
+      {"PC-CHARLIE", "<td>PC-CHARLIE<td>run<td class=\"nu s\">0<td class=nw>10.0.19045 x64<td class=nw>2026-12-13 08:01:44"
                      "<td class=nu>1<td class=nu>0<td class=nu>0<td class=nu>0<td>pending: RebootPending"
                      "<td><code>\\\\srv\\results\\PC-CHARLIE.json</code>"},
   };
@@ -316,8 +316,8 @@ TEST(ReportHtml, FailedRowsListTheirExitCodesTextsAndMachines) {
   EXPECT_NE(block.find("<h3>Runtime / Runtime 1.2 <small class=id>runtime</small> <small>failed on 3 of 4 machines"),
             std::string::npos);
   const std::size_t first = block.find("<tr><td class=\"nu f\">1603<td>Fehlgeschlagen. Fehlercode: 1603 (0x00000643)"
-                                       "<td class=nu>2<td class=ml>PC-BRAVO, PC-DELTA\n");
-  const std::size_t second = block.find("<tr><td class=\"nu f\">1618<td>Fertig<td class=nu>1<td class=ml>PC-CHARLIE\n");
+                                       "<td class=nu>2<td class=ml>PC-BRAVO, PC-DELTA</tr>\n");
+  const std::size_t second = block.find("<tr><td class=\"nu f\">1618<td>Fertig<td class=nu>1<td class=ml>PC-CHARLIE</tr>\n");
   EXPECT_NE(first, std::string::npos);
   EXPECT_NE(second, std::string::npos);
   EXPECT_LT(first, second);
@@ -331,14 +331,14 @@ TEST(ReportHtml, NotRunNotOfferedAndMissingRowsStandWithTheirReasons) {
   const std::string page = ReportHtml(HandMade(), HandMadeSummaries());
   const std::string table = Between(page, "<table id=ot>", "</table>");
   EXPECT_EQ(Count(table, "<tbody class=pk>"), 2u);  // viewer and legacy
-  EXPECT_NE(table.find("<td class=n>&ndash; not run<td>not checked<td class=nu>1<td class=ml>PC-BRAVO\n"),
+  EXPECT_NE(table.find("<td class=n>&ndash; not run<td>not checked<td class=nu>1<td class=ml>PC-BRAVO</tr>\n"),
             std::string::npos);
-  EXPECT_NE(table.find("<td class=o>/ not offered<td>os check is false<td class=nu>1<td class=ml>PC-ALPHA\n"),
+  EXPECT_NE(table.find("<td class=o>/ not offered<td>os check is false<td class=nu>1<td class=ml>PC-ALPHA</tr>\n"),
             std::string::npos);
   EXPECT_NE(table.find("<tr><td>Legacy <small class=id>legacy</small><td class=ms>missing"), std::string::npos);
-  EXPECT_NE(table.find("<td class=nu>2<td class=ml>PC-BRAVO, PC-CHARLIE\n"), std::string::npos);
+  EXPECT_NE(table.find("<td class=nu>2<td class=ml>PC-BRAVO, PC-CHARLIE</tr>\n"), std::string::npos);
   const std::string unread = Between(page, "<table id=ut>", "</table>");
-  EXPECT_NE(unread.find("<tr><td><code>\\\\srv\\results\\broken.json</code><td>not JSON at byte 17\n"),
+  EXPECT_NE(unread.find("<tr><td><code>\\\\srv\\results\\broken.json</code><td>not JSON at byte 17</tr>\n"),
             std::string::npos);
 }
 
