@@ -6,9 +6,12 @@
 
 namespace {
 
-// The page's look. Cell classes are one letter (s succeeded, r succeeded and needs a restart,
-// f failed, n not run, o not offered; an absent cell has none) and the grid leaves out every
-// optional end tag: a fleet of 2,000 machines by 200 rows makes 400,000 cells.
+// The page's look. In the grid a cell without a class succeeded; the others are one letter:
+// r succeeded and needs a restart, f failed, n not run, o not offered, a absent. Each machine's
+// row is a table of its own in a block that the browser styles and lays out only when it scrolls
+// into view (content-visibility: a table itself cannot be contained), and every optional end tag
+// is left out: a fleet of 2,000 machines by 200 rows makes 400,000 cells. The header is a table above them with the same column widths: its
+// cols count the cells' padding and border, which the rows' cells add to their widths.
 constexpr char kStyle[] = R"css(<style>
 body{font:13px/1.4 "Segoe UI",Arial,sans-serif;color:#111;background:#fff;margin:12px 16px}
 h1{font-size:20px;margin:0 0 4px}
@@ -29,25 +32,41 @@ td.nu,td.nw,#ot td.n,#ot td.o,#ot td.ms{white-space:nowrap}
 .fl select,.fl input{font:inherit}
 .lg span{display:inline-block;margin:0 12px 4px 0;white-space:nowrap}
 .lg i{display:inline-block;width:38px;height:18px;line-height:18px;margin-right:4px;text-align:center;font-style:normal;border:1px solid #ccc}
-.s{background:#5fb760;color:#062e06}
-.r{background:#f0b73a;color:#3b2600}
-.f{background:#d43f3a;color:#fff;font-weight:bold}
-.n{background:#a3a3a3;color:#111}
-.o{background-color:#f2f2f2;background-image:repeating-linear-gradient(45deg,#dcdcdc 0,#dcdcdc 2px,#f7f7f7 2px,#f7f7f7 7px);color:#666}
+.s,#g .gb td{background:#5fb760;color:#062e06}
+.r,#g .gb td.r{background:#f0b73a;color:#3b2600}
+.f,#g .gb td.f{background:#d43f3a;color:#fff;font-weight:bold}
+.n,#g .gb td.n{background:#a3a3a3;color:#111}
+.o,#g .gb td.o{background-color:#f2f2f2;background-image:repeating-linear-gradient(45deg,#dcdcdc 0,#dcdcdc 2px,#f7f7f7 2px,#f7f7f7 7px);color:#666}
+#g .gb td.a{background:none}
+.cv{content-visibility:auto;contain-intrinsic-size:auto 20px}
 .gw{overflow:auto;max-height:80vh;border:1px solid #999;margin-top:6px}
-#g{table-layout:fixed;border-collapse:separate;border-spacing:0;width:1px}
-#g td,#g th{border:0;border-right:1px solid #fff;border-bottom:1px solid #fff;padding:0;overflow:hidden;white-space:nowrap}
-#g col{width:38px}
-#g col.c0{width:182px}
-#g td{height:19px;text-align:center;font-size:11px;text-overflow:ellipsis}
-#g tbody th{position:-webkit-sticky;position:sticky;left:0;z-index:1;background:#f1f1f1;padding:0 6px;font-weight:normal;text-overflow:ellipsis;border-right:1px solid #bbb}
-#g thead th{position:-webkit-sticky;position:sticky;top:0;z-index:2;background:#e6e6e6;font-size:12px}
-#g .rg th{height:22px;padding:0 4px;text-overflow:ellipsis;border-left:1px solid #999}
-#g .rn th{top:23px;height:130px;vertical-align:bottom;font-weight:normal}
+#g table{table-layout:fixed;border-collapse:separate;border-spacing:0;width:1px}
+#g td,#g th{border:0;border-right:1px solid #fff;border-bottom:1px solid #fff;padding:0;overflow:hidden;white-space:nowrap;text-overflow:ellipsis}
+#g td{width:38px}
+#g .gb th{width:182px}
+#g col{width:39px}
+#g col.c0{width:195px}
+#g td{height:19px;text-align:center;font-size:11px}
+#g th{background:#e6e6e6;font-size:12px}
+#g .gb th{position:-webkit-sticky;position:sticky;left:0;z-index:1;background:#f1f1f1;padding:0 6px;font-weight:normal;font-size:13px;border-right:1px solid #bbb}
+#g .hd{position:-webkit-sticky;position:sticky;top:0;z-index:2}
+#g .rg th{height:22px;padding:0 4px;border-left:1px solid #999}
+#g .rn th{height:130px;vertical-align:bottom;font-weight:normal}
 #g .rn div{writing-mode:tb-rl;writing-mode:vertical-rl;-webkit-transform:rotate(180deg);transform:rotate(180deg);max-height:126px;margin:0 auto;padding:2px 0;overflow:hidden;text-overflow:ellipsis}
-#g th.cn{left:0;z-index:3;vertical-align:bottom;cursor:pointer;padding:0 6px}
-#g tbody tr:hover th{background:#ffe98f}
-.ss th[data-k]{cursor:pointer}
+#g th.cn{position:-webkit-sticky;position:sticky;left:0;z-index:3;vertical-align:bottom;cursor:pointer;padding:0 6px}
+#g .gb tr:hover th{background:#ffe98f}
+#mt table{table-layout:fixed;width:100%}
+#mt th{cursor:pointer}
+#mt td{border-top:0}
+#mt .cv{contain-intrinsic-size:auto 24px}
+#mt td.nw{overflow:hidden;text-overflow:ellipsis}
+#mt tr>:nth-child(1){width:15%}
+#mt tr>:nth-child(2){width:7%}
+#mt tr>:nth-child(3){width:6%}
+#mt tr>:nth-child(4){width:13%}
+#mt tr>:nth-child(5){width:12%}
+#mt tr>:nth-child(10){width:8%}
+#mt tr>:nth-child(11){width:16%}
 th.up:after{content:" \25B2"}
 th.dn:after{content:" \25BC"}
 .ml{max-width:60em}
@@ -58,11 +77,12 @@ td code{word-break:break-all}
 *{-webkit-print-color-adjust:exact;print-color-adjust:exact;color-adjust:exact}
 body{margin:0;font-size:11px}
 .gw{overflow:visible;max-height:none;border:0}
-#g thead th,#g tbody th{position:static}
+#g .hd,#g th,#g .gb th{position:static}
+.cv{content-visibility:visible}
 #g .rn th{height:110px}
 a{color:inherit;text-decoration:none}
 h2{page-break-after:avoid}
-tr{page-break-inside:avoid}
+tr,.cv{page-break-inside:avoid}
 }
 </style>
 )css";
@@ -77,13 +97,17 @@ var d=document;
 function el(id){return d.getElementById(id);}
 function text(e){return e.textContent||"";}
 function low(s){return s.toLowerCase();}
+function list(c){var a=[],i;for(i=0;i<c.length;i++){a.push(c[i]);}return a;}
 var grid=el("g"),mt=el("mt"),outcome=el("fo"),group=el("fg"),search=el("fs"),shown=el("sh"),groupStyle=el("gs");
-var machines=[],packages=[],i;
-// A machine is its row in the grid and its row in the machines table, in the same order.
-var gridRows=grid?grid.tBodies[0].rows:[],tableRows=mt?mt.tBodies[0].rows:[];
+var head=grid?grid.querySelector(".hd"):null,body=grid?grid.querySelector(".gb"):null;
+var mbody=mt?mt.querySelector(".mb"):null,machines=[],packages=[],i;
+// A machine is its row in the grid and its row in the machines table (each a block holding a
+// table), in the same order.
+function first(e,tag){return e.getElementsByTagName(tag)[0];}
+var gridRows=body?list(body.children):[],tableRows=mbody?list(mbody.children):[];
 for(i=0;i<tableRows.length;i++){
   machines.push({g:gridRows[i]||null,m:tableRows[i],o:tableRows[i].getAttribute("data-o")||"",
-    n:low(text(tableRows[i].cells[0])),on:true});
+    n:low(text(first(tableRows[i],"td"))),on:true});
 }
 var blocks=d.querySelectorAll(".pk");
 for(i=0;i<blocks.length;i++){packages.push({e:blocks[i],t:low(text(blocks[i])),on:true});}
@@ -104,11 +128,12 @@ function apply(){
   shown.textContent=String(n);
 }
 // The group filter writes one style rule: every column cell is hidden, the chosen group's
-// columns (a run of neighbours, found from the group headings' spans) are shown again.
+// columns (a run of neighbours, found from the group headings' spans) are shown again; the
+// header's col spans as many columns, and the rows' blocks take the header's width.
 var spans=[];
-if(grid){
-  var heads=grid.tHead.rows[0].cells,first=0,k;
-  for(i=1;i<heads.length;i++){k=heads[i].colSpan||1;spans.push([first,first+k-1]);first+=k;}
+if(head){
+  var heads=head.rows[0].cells,start=0,k;
+  for(i=1;i<heads.length;i++){k=heads[i].colSpan||1;spans.push([start,start+k-1]);start+=k;}
 }
 var columns=el("gc"),all=columns?columns.span:0;
 function applyGroup(){
@@ -116,52 +141,57 @@ function applyGroup(){
   if(v!==""){
     s=spans[+v]||null;
     if(s){
-      css="#g tbody td,#g .rn th,#g .rg th.gh{display:none}"+
-        "#g tbody td:nth-child(n+"+(s[0]+2)+"):nth-child(-n+"+(s[1]+2)+"),"+
+      css="#g .gb td,#g .rn th,#g .rg th.gh{display:none}"+
+        "#g .gb td:nth-child(n+"+(s[0]+2)+"):nth-child(-n+"+(s[1]+2)+"),"+
         "#g .rn th:nth-child(n+"+(s[0]+1)+"):nth-child(-n+"+(s[1]+1)+"),"+
         "#g .rg th:nth-child("+(+v+2)+"){display:table-cell}";
     }
   }
+  if(!head){return;}
+  columns.span=s?s[1]-s[0]+1:all;
   groupStyle.textContent=css;
-  if(columns){columns.span=s?s[1]-s[0]+1:all;}
+  groupStyle.textContent=css+"#g .cv{width:"+head.offsetWidth+"px}";
 }
 // Sorting: each cell's text is a key in which every run of digits is padded to ten places, so
 // numbers, versions and times sort as such; ties keep the order the rows had.
 function key(cell){
   return low(text(cell)).replace(/\d+/g,function(x){return x.length<10?("0000000000"+x).slice(-10):x;});
 }
-function sorter(table,column,head){
-  var body=table.tBodies[0],rows=[],down=head.className.indexOf("up")>=0,i;
-  for(i=0;i<body.rows.length;i++){rows.push({r:body.rows[i],k:key(body.rows[i].cells[column]),i:i});}
+function sorter(parent,items,cellOf,th,ths){
+  var rows=[],down=th.className.indexOf("up")>=0,i;
+  for(i=0;i<items.length;i++){rows.push({r:items[i],k:key(cellOf(items[i])),i:i});}
   rows.sort(function(a,b){
     if(a.k!==b.k){return (a.k<b.k?-1:1)*(down?-1:1);}
     return a.i-b.i;
   });
-  var all=table.tHead.querySelectorAll("th");
-  for(i=0;i<all.length;i++){all[i].className=all[i].className.replace(/ ?\b(up|dn)\b/g,"");}
-  head.className+=(head.className?" ":"")+(down?"dn":"up");
+  for(i=0;i<ths.length;i++){ths[i].className=ths[i].className.replace(/ ?\b(up|dn)\b/g,"");}
+  th.className+=(th.className?" ":"")+(down?"dn":"up");
   var f=d.createDocumentFragment();
   for(i=0;i<rows.length;i++){f.appendChild(rows[i].r);}
-  body.appendChild(f);
+  parent.appendChild(f);
 }
 if(mt){
-  var th=mt.tHead.rows[0].cells;
+  var th=first(mt,"tr").cells;
   for(i=0;i<th.length;i++){
-    (function(c){th[c].addEventListener("click",function(){sorter(mt,c,th[c]);});})(i);
+    (function(c){th[c].addEventListener("click",function(){
+      sorter(mbody,mbody.children,function(r){return r.getElementsByTagName("td")[c];},th[c],th);
+    });})(i);
   }
 }
-if(grid){
-  var cn=grid.tHead.rows[0].cells[0];
-  cn.addEventListener("click",function(){sorter(grid,0,cn);});
+if(head){
+  var cn=head.rows[0].cells[0];
+  cn.addEventListener("click",function(){
+    sorter(body,body.children,function(r){return first(r,"th");},cn,[cn]);
+  });
   // The grid's cells carry no names: a tooltip is made from the headings when first pointed at.
-  var names=grid.tHead.rows[1].cells,words={s:"succeeded",r:"succeeded, needs a restart (3010)",
-    f:"failed",n:"not run",o:"not offered"};
-  grid.addEventListener("mouseover",function(ev){
+  var names=head.rows[1].cells,words={"":"succeeded",r:"succeeded, needs a restart (3010)",
+    f:"failed",n:"not run",o:"not offered",a:"not in this run"};
+  body.addEventListener("mouseover",function(ev){
     var c=ev.target;
     if(c.tagName!=="TD"||c.title){return;}
     var h=names[c.cellIndex-1],g=c.parentNode.cells[0];
     if(!h){return;}
-    var w=words[c.className]||"not in this run",x=text(c);
+    var w=words[c.className]||"",x=text(c);
     if(c.className==="f"){w+=x==="err"?", no exit code":", exit code "+x;}
     c.title=text(g)+"\n"+(h.getAttribute("data-g")||"")+text(h)+" ("+(h.getAttribute("data-i")||"")+")\n"+w;
   });
@@ -331,10 +361,10 @@ void Filters(std::string& out, const Report& report, const std::vector<GroupRun>
 }
 
 void Legend(std::string& out) {
-  out += "<p class=lg><span><i class=s>&#10003;</i>succeeded</span>"
-         "<span><i class=r>&#8635;</i>succeeded, needs a restart (3010)</span>"
+  out += "<p class=lg><span><i class=s>\u2713</i>succeeded</span>"
+         "<span><i class=r>\u21BB</i>succeeded, needs a restart (3010)</span>"
          "<span><i class=f>1603</i>failed: its exit code (err: none)</span>"
-         "<span><i class=n>&ndash;</i>not run</span>"
+         "<span><i class=n>\u2013</i>not run</span>"
          "<span><i class=o>/</i>not offered</span>"
          "<span><i></i>not in the machine's run</span></p>\n";
 }
@@ -342,12 +372,12 @@ void Legend(std::string& out) {
 // One cell of the grid: its class and the text that says the same in black and white.
 void GridCell(std::string& out, const ReportCell* cell) {
   if (cell == nullptr) {
-    out += "<td>";
+    out += "<td class=a>";
     return;
   }
   switch (cell->State) {
     case RowState::Succeeded:
-      out += cell->ExitCode == 3010u ? "<td class=r>&#8635;" : "<td class=s>&#10003;";
+      out += cell->ExitCode == 3010u ? "<td class=r>\u21BB" : "<td>\u2713";
       return;
     case RowState::Failed:
       out += "<td class=f>";
@@ -357,7 +387,7 @@ void GridCell(std::string& out, const ReportCell* cell) {
         out += "err";
       }
       return;
-    case RowState::NotRun: out += "<td class=n>&ndash;"; return;
+    case RowState::NotRun: out += "<td class=n>\u2013"; return;
     case RowState::NotOffered: out += "<td class=o>/"; return;
   }
 }
@@ -370,9 +400,9 @@ void Grid(std::string& out, const Report& report, const std::vector<RowSummary>&
     return;
   }
   Legend(out);
-  // The columns' widths come from the colgroup (the table's layout is fixed, so no cell is
+  // The header's column widths come from its colgroup (its layout is fixed, so no cell is
   // measured); the group filter narrows the span of the second col to the columns it shows.
-  out += "<div class=gw><table id=g><colgroup><col class=c0><col id=gc span=";
+  out += "<div class=gw id=g><table class=hd><colgroup><col class=c0><col id=gc span=";
   Number(out, report.Rows.size());
   out += "></colgroup>\n<thead><tr class=rg><th rowspan=2 class=cn title=\"sort by name\">Computer</th>";
   for (const GroupRun& run : runs) {
@@ -409,12 +439,10 @@ void Grid(std::string& out, const Report& report, const std::vector<RowSummary>&
     if (failed) out += "</a>";
     out += "</div></th>";
   }
-  out += "</tr></thead>\n<tbody>\n";
+  out += "</tr></thead></table>\n<div class=gb>\n";
   for (std::size_t m = 0; m < report.Machines.size(); ++m) {
     const ReportMachine& machine = report.Machines[m];
-    out += "<tr data-o=";
-    out += OutcomeLetters(machine);
-    out += "><th><a href=\"#m";
+    out += "<div class=cv><table><tr><th><a href=\"#m";
     Number(out, m);
     out += "\">";
     Escaped(out, machine.Computer);
@@ -425,9 +453,9 @@ void Grid(std::string& out, const Report& report, const std::vector<RowSummary>&
       while (next < machine.Cells.size() && machine.Cells[next].Row < r) ++next;
       GridCell(out, next < machine.Cells.size() && machine.Cells[next].Row == r ? &machine.Cells[next] : nullptr);
     }
-    out += "</tr>\n";
+    out += "</table></div>\n";
   }
-  out += "</tbody></table></div>\n";
+  out += "</div></div>\n";
 }
 
 void MachinesTable(std::string& out, const Report& report) {
@@ -436,16 +464,16 @@ void MachinesTable(std::string& out, const Report& report) {
     out += "<p class=no>No result file was read.</p>\n";
     return;
   }
-  out += "<table id=mt class=ss><thead><tr><th data-k>Computer<th data-k>Outcome<th data-k>Exit code"
-         "<th data-k>Windows<th data-k>Ended (UTC)<th data-k>Ran<th data-k>Failed<th data-k>Not run"
-         "<th data-k>Not offered<th data-k>Restart<th data-k>Result file</tr></thead>\n<tbody>\n";
+  // As the grid, one table per machine below a table of headings, all of the same column widths.
+  out += "<div id=mt><table class=mh><thead><tr><th>Computer<th>Outcome<th>Exit code<th>Windows<th>Ended (UTC)"
+         "<th>Ran<th>Failed<th>Not run<th>Not offered<th>Restart<th>Result file</tr></thead></table>\n<div class=mb>\n";
   for (std::size_t m = 0; m < report.Machines.size(); ++m) {
     const ReportMachine& machine = report.Machines[m];
-    out += "<tr id=m";
+    out += "<div class=cv id=m";
     Number(out, m);
     out += " data-o=";
     out += OutcomeLetters(machine);
-    out += "><td>";
+    out += "><table><tr><td>";
     Escaped(out, machine.Computer);
     out += "<td>";
     Escaped(out, machine.Outcome);
@@ -477,9 +505,9 @@ void MachinesTable(std::string& out, const Report& report) {
     out += restart;
     out += "<td><code>";
     Escaped(out, machine.File);
-    out += "</code></tr>\n";
+    out += "</code></table></div>\n";
   }
-  out += "</tbody></table>\n";
+  out += "</div></div>\n";
 }
 
 // The computers of a group, by name, separated by commas.
@@ -611,8 +639,11 @@ std::string ReportHtml(const Report& report, const std::vector<RowSummary>& summ
   out += report.Machines.size() == 1 ? " machine" : " machines";
   out += "</title>\n";
   out += kStyle;
-  // The group filter's rule goes here.
-  out += "<style id=gs></style>\n</head>\n<body>\n<h1>Korvel report</h1>\n";
+  // The group filter's rule goes here. Until it is written, the grid's rows are as wide as every
+  // column with its border, and the computer's.
+  out += "<style id=gs>#g .cv{width:";
+  Number(out, 195 + 39 * report.Rows.size());
+  out += "px}</style>\n</head>\n<body>\n<h1>Korvel report</h1>\n";
   Summary(out, report);
   out += "<p class=nv><a href=\"#grid\">Grid</a><a href=\"#machines\">Machines</a><a href=\"#failed\">Failed rows</a>"
          "<a href=\"#other\">Not run, not offered</a><a href=\"#unread\">Files not read</a></p>\n";

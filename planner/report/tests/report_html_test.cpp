@@ -102,13 +102,13 @@ std::string Between(const std::string& text, const std::string& begin, const std
   return text.substr(start + begin.size(), stop - start - begin.size());
 }
 
-// The grid's row of a computer without its end tag: "<tr data-o=...><th><a ...>NAME</a><td...<td...".
+// The grid's row of a computer without its end tags: "<div class=cv><table><tr><th><a ...>NAME</a><td...".
 std::string GridLine(const std::string& page, const std::string& computer) {
-  const std::string body = Between(page, "<table id=g>", "</table>");
+  const std::string body = Between(page, "<div class=gb>", "</div></div>\n");
   const std::size_t name = body.find(">" + computer + "</a>");
   if (name == std::string::npos) return {};
-  const std::size_t start = body.rfind("<tr", name);
-  return body.substr(start, body.find("</tr>", name) - start);
+  const std::size_t start = body.rfind("<div", name);
+  return body.substr(start, body.find("</table>", name) - start);
 }
 
 // The grid cells of a line, each as the text from its "<td" up to the next.
@@ -236,36 +236,41 @@ TEST(ReportHtml, GridCellsCarryTheirStateAsClassAndText) {
     std::size_t row;
     const char* cell;  // as written
   } cells[] = {
-      {"PC-ALPHA", 0, "<td class=s>&#10003;"},
-      {"PC-ALPHA", 1, "<td class=r>&#8635;"},
+      {"PC-ALPHA", 0, "<td>\u2713"},
+      {"PC-ALPHA", 1, "<td class=r>\u21BB"},
       {"PC-ALPHA", 2, "<td class=o>/"},
-      {"PC-ALPHA", 3, "<td class=s>&#10003;"},
+      {"PC-ALPHA", 3, "<td>\u2713"},
       {"PC-BRAVO", 0, "<td class=f>1603"},
       {"PC-BRAVO", 1, "<td class=f>err"},
-      {"PC-BRAVO", 2, "<td class=n>&ndash;"},
-      {"PC-BRAVO", 3, "<td>"},
-      {"PC-CHARLIE", 0, "<td class=s>&#10003;"},
-      {"PC-CHARLIE", 1, "<td>"},
-      {"PC-CHARLIE", 3, "<td>"},
+      {"PC-BRAVO", 2, "<td class=n>\u2013"},
+      {"PC-BRAVO", 3, "<td class=a>"},
+      {"PC-CHARLIE", 0, "<td>\u2713"},
+      {"PC-CHARLIE", 1, "<td class=a>"},
+      {"PC-CHARLIE", 3, "<td class=a>"},
   };
   for (const auto& c : cells) {
     const std::vector<std::string> line = GridCells(GridLine(page, c.computer));
     ASSERT_EQ(line.size(), 4u) << c.computer;
     EXPECT_EQ(line[c.row], c.cell) << c.computer << " row " << c.row;
   }
+  // The machines' rows link to their rows in the machines table, which say their outcome.
   const struct {
     const char* computer;
-    const char* letters;
-  } outcomes[] = {{"PC-ALPHA", "sw"}, {"PC-BRAVO", "f"}, {"PC-CHARLIE", "sw"}};
+    const char* row;
+  } outcomes[] = {{"PC-ALPHA", "m0 data-o=sw"}, {"PC-BRAVO", "m1 data-o=f"}, {"PC-CHARLIE", "m2 data-o=sw"}};
   for (const auto& o : outcomes) {
-    EXPECT_EQ(GridLine(page, o.computer).rfind(std::string("<tr data-o=") + o.letters + "><th>", 0), 0u) << o.computer;
-    EXPECT_NE(page.find(std::string(" data-o=") + o.letters + "><td>" + o.computer + "<td>"), std::string::npos)
+    const std::string id = std::string(o.row).substr(0, 2);
+    EXPECT_EQ(GridLine(page, o.computer).rfind("<div class=cv><table><tr><th><a href=\"#" + id + "\">", 0), 0u)
+        << o.computer;
+    EXPECT_NE(page.find(std::string("<div class=cv id=") + o.row + "><table><tr><td>" + o.computer + "<td>"),
+              std::string::npos)
         << o.computer;
   }
 }
 
 TEST(ReportHtml, GroupHeadingsSpanTheirColumnsAndTheGroupFilterListsThem) {
   const std::string page = ReportHtml(HandMade(), HandMadeSummaries());
+  EXPECT_NE(page.find("<colgroup><col class=c0><col id=gc span=4></colgroup>"), std::string::npos);
   const std::string head = Between(page, "<tr class=rg>", "</tr>");
   EXPECT_NE(head.find("<th class=gh colspan=1 title=\"Runtime\">Runtime</th>"
                       "<th class=gh colspan=2 title=\"Tools\">Tools</th>"
@@ -299,9 +304,10 @@ TEST(ReportHtml, MachinesTableSaysWhatEachRunDid) {
                      "<td class=nu>1<td class=nu>0<td class=nu>0<td class=nu>0<td>pending: RebootPending"
                      "<td><code>\\\\srv\\results\\PC-CHARLIE.json</code>"},
   };
-  const std::string table = Between(page, "<table id=mt", "</table>");
+  const std::string table = Between(page, "<div id=mt>", "</div></div>\n");
   for (const auto& l : lines) EXPECT_NE(table.find(l.line), std::string::npos) << l.computer;
-  EXPECT_EQ(Count(table, "<th data-k>"), 11u);
+  EXPECT_EQ(Count(Between(table, "<table class=mh>", "</table>"), "<th>"), 11u);
+  EXPECT_EQ(Count(table, "<div class=cv id=m"), 3u);
 }
 
 TEST(ReportHtml, FailedRowsListTheirExitCodesTextsAndMachines) {

@@ -34,25 +34,33 @@ EXIT_CODES = {HOSTILE_COMPUTER: 0, "PC-ALPHA": 0, "PC-BRAVO": 1603, "PC-CHARLIE"
 
 # Helpers put in front of every script the test runs in the page.
 PRELUDE = r"""
-var d = document, grid = d.getElementById('g'), mt = d.getElementById('mt');
+var d = document, grid = d.getElementById('g'), head = grid.querySelector('.hd'), mt = d.getElementById('mt');
 function shown(e) { return e.getClientRects().length > 0 && getComputedStyle(e).visibility !== 'hidden'; }
 function texts(list, onlyShown) {
   var out = [];
   for (var i = 0; i < list.length; i++) if (!onlyShown || shown(list[i])) out.push(list[i].textContent);
   return out;
 }
-function names(table) {
-  var rows = table.tBodies[0].rows, out = [];
+function rowsOf(blocks) {  // each machine's row is a table of its own, in a block
+  var out = [];
+  for (var i = 0; i < blocks.length; i++) out.push(blocks[i].getElementsByTagName('tr')[0]);
+  return out;
+}
+function gridRows() { return rowsOf(grid.querySelector('.gb').children); }
+function names(rows) {
+  var out = [];
   for (var i = 0; i < rows.length; i++) if (shown(rows[i])) out.push(rows[i].cells[0].textContent);
   return out;
 }
+function gridNames() { return names(gridRows()); }
+function tableNames() { return names(rowsOf(mt.querySelector('.mb').children)); }
 function gridRow(name) {
-  var rows = grid.tBodies[0].rows;
+  var rows = gridRows();
   for (var i = 0; i < rows.length; i++) if (rows[i].cells[0].textContent === name) return rows[i];
   return null;
 }
 function column(id) {
-  var h = grid.tHead.rows[1].cells;
+  var h = head.rows[1].cells;
   for (var i = 0; i < h.length; i++) if (h[i].getAttribute('data-i') === id) return i;
   return -1;
 }
@@ -117,6 +125,25 @@ def type_search(browser, text):
     browser.send_keys(field, "\ue009a\ue000\ue003" + text)  # ctrl+a, release, backspace, the text
 
 
+def check_sideways(browser, checks, when):
+    """In a narrow window the grid scrolls sideways: the computers stay at its left edge, and the
+    last column shows whole (a row's block must not clip its table)."""
+    browser.cdp("Emulation.setDeviceMetricsOverride", {"width": 360, "height": 800, "deviceScaleFactor": 1,
+                                                      "mobile": False})
+    found = browser.execute(PRELUDE + """
+        window.scrollTo(0, grid.getBoundingClientRect().top + window.pageYOffset - 10);
+        grid.scrollLeft = grid.scrollWidth;
+        var th = gridRow('PC-BRAVO').cells[0], c = cell('PC-BRAVO', 'legacy'), r = c.getBoundingClientRect();
+        var at = d.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        return {scrolled: grid.scrollLeft > 30,
+                computerAtEdge: Math.round(th.getBoundingClientRect().left - grid.getBoundingClientRect().left),
+                lastCellHit: at === c, lastCellInside: r.right <= grid.getBoundingClientRect().right};""")
+    checks.equal(f"the grid scrolled sideways ({when})", found,
+                 {"scrolled": True, "computerAtEdge": 1, "lastCellHit": True, "lastCellInside": True})
+    browser.cdp("Emulation.clearDeviceMetricsOverride")
+    browser.execute(PRELUDE + "grid.scrollLeft = 0; window.scrollTo(0, 0);")
+
+
 def check_page(browser, checks):
     run = lambda script, *args: browser.execute(PRELUDE + script, *args)  # noqa: E731
 
@@ -135,8 +162,8 @@ def check_page(browser, checks):
                  {"tm": "4", "ts": "3", "tf": "1", "tw": "1", "tr": "5", "tu": "1"})
     checks.true("summary line", counts["line"].startswith("4 machines: 3 succeeded, 1 failed, 1 waiting for a restart"),
                 counts["line"])
-    checks.equal("machines in the grid", run("return names(grid)"), COMPUTERS)
-    checks.equal("machines in the table", run("return names(mt)"), COMPUTERS)
+    checks.equal("machines in the grid", run("return gridNames()"), COMPUTERS)
+    checks.equal("machines in the table", run("return tableNames()"), COMPUTERS)
     checks.equal("files not read", run("return texts(d.querySelectorAll('#ut tbody td:first-child'))"),
                  [str(FLEET / "broken.json")])
     # The older run of PC-ALPHA failed the runtime; the newer one, which counts, did not.
@@ -145,31 +172,32 @@ def check_page(browser, checks):
     checks.equal("failed row's machines", run("return texts(d.querySelectorAll('#p0 td.ml'))"), ["PC-BRAVO"])
 
     # Cells: their colour as computed, their text, and the legend's colour for the same state.
-    cells = [("PC-ALPHA", "runtime", "s", "\u2713", is_green),
-             ("PC-CHARLIE", "hotfix", "r", "\u21bb", is_amber),
-             ("PC-BRAVO", "runtime", "f", "1603", is_red),
-             ("PC-BRAVO", "viewer", "n", "\u2013", is_grey),
-             ("PC-BRAVO", "legacy", "o", "/", is_light),
-             (HOSTILE_COMPUTER, "legacy", "o", "/", is_light),
-             ("PC-ALPHA", "xtool", "", "", is_none),
-             ("PC-CHARLIE", "legacy", "", "", is_none)]
+    # (computer, row, its class, the legend's class, text, how its colour looks); a cell without
+    # a class succeeded, "a" is a row the machine's run does not name.
+    cells = [("PC-ALPHA", "runtime", "", "s", "\u2713", is_green),
+             ("PC-CHARLIE", "hotfix", "r", "r", "\u21bb", is_amber),
+             ("PC-BRAVO", "runtime", "f", "f", "1603", is_red),
+             ("PC-BRAVO", "viewer", "n", "n", "\u2013", is_grey),
+             ("PC-BRAVO", "legacy", "o", "o", "/", is_light),
+             (HOSTILE_COMPUTER, "legacy", "o", "o", "/", is_light),
+             ("PC-ALPHA", "xtool", "a", None, "", is_none),
+             ("PC-CHARLIE", "legacy", "a", None, "", is_none)]
     seen = {}
-    for computer, row, cls, text, looks in cells:
+    for computer, row, cls, legend, text, looks in cells:
         found = run("var c = cell(arguments[0], arguments[1]); if (!c) return null;"
-                    " var s = getComputedStyle(c), l = cls(arguments[2]);"
-                    " function cls(k) { var e = k && d.querySelector('.lg i.' + k); return e ? getComputedStyle(e) : null; }"
+                    " var s = getComputedStyle(c), l = arguments[2] && d.querySelector('.lg i.' + arguments[2]);"
                     " return {cls: c.className, text: c.textContent, bg: s.backgroundColor, image: s.backgroundImage,"
-                    " color: s.color, legend: l ? l.backgroundColor : null, shown: shown(c)};",
-                    computer, row, cls)
+                    " color: s.color, legend: l ? getComputedStyle(l).backgroundColor : null, shown: shown(c)};",
+                    computer, row, legend)
         what = f"cell {computer[:12]} / {row}"
         if found is None:
             checks.true(what + " exists", False)
             continue
         checks.equal(what + ": class and text", (found["cls"], found["text"], found["shown"]), (cls, text, True))
         checks.true(what + ": colour", looks(rgb(found["bg"])), found["bg"])
-        if cls:
+        if legend:
             checks.equal(what + ": colour as in the legend", found["bg"], found["legend"])
-            seen[cls] = rgb(found["bg"])
+            seen[legend] = rgb(found["bg"])
         if cls == "o":
             checks.true(what + ": hatched", "repeating-linear-gradient" in found["image"], found["image"])
         if cls == "f":
@@ -178,11 +206,24 @@ def check_page(browser, checks):
         distance = sum(abs(a - b) for a, b in zip(seen["s"][:3], seen["r"][:3]))
         checks.true("succeeded and needs a restart look different", distance > 120, f"distance {distance}")
 
+    check_sideways(browser, checks, "as opened")
+
+    # The machines table is a table of headings above a table per machine: its cells stand under
+    # their headings.
+    found = run("""
+        var heads = mt.querySelector('.mh').rows[0].cells, rows = rowsOf(mt.querySelector('.mb').children), off = [];
+        for (var r = 0; r < rows.length; r++) for (var c = 0; c < heads.length; c++) {
+          var a = rows[r].cells[c].getBoundingClientRect(), b = heads[c].getBoundingClientRect();
+          if (Math.abs(a.left - b.left) > 1 || Math.abs(a.width - b.width) > 1) off.push([r, c, a.left, b.left]);
+        }
+        return [rows.length * heads.length, off];""")
+    checks.equal("machines table: cells out of their column", found, [len(COMPUTERS) * 11, []])
+
     # The outcome filter.
     for value, expected in [("f", ["PC-BRAVO"]), ("w", ["PC-CHARLIE"]),
                             ("s", [HOSTILE_COMPUTER, "PC-ALPHA", "PC-CHARLIE"]), ("", COMPUTERS)]:
         choose(browser, "fo", value)
-        found = run("return [names(grid), names(mt), d.getElementById('sh').textContent]")
+        found = run("return [gridNames(), tableNames(), d.getElementById('sh').textContent]")
         checks.equal(f"outcome filter {value or 'all'}", found, [expected, expected, str(len(expected))])
 
     # The group filter: only the group's columns stay, each cell under its heading.
@@ -193,17 +234,17 @@ def check_page(browser, checks):
                                   ("", ["Runtime", "Tools", "Updates", "(no group)"], None)]:
         choose(browser, "fg", value)
         found = run("""
-            var heads = grid.tHead.rows[1].cells, shownHeads = [], misplaced = 0, cellsShown = 0;
+            var heads = head.rows[1].cells, shownHeads = [], misplaced = 0, cellsShown = 0;
             for (var i = 0; i < heads.length; i++) if (shown(heads[i])) shownHeads.push([heads[i].getAttribute('data-i'), heads[i].textContent]);
-            var rows = grid.tBodies[0].rows;
+            var rows = gridRows();
             for (var r = 0; r < rows.length; r++) for (var c = 1; c < rows[r].cells.length; c++) {
-              var cellShown = shown(rows[r].cells[c]), head = heads[c - 1];
-              if (cellShown !== shown(head)) misplaced++;
+              var cellShown = shown(rows[r].cells[c]), heading = heads[c - 1];
+              if (cellShown !== shown(heading)) misplaced++;
               if (cellShown) { cellsShown++;
-                var a = rows[r].cells[c].getBoundingClientRect(), b = head.getBoundingClientRect();
+                var a = rows[r].cells[c].getBoundingClientRect(), b = heading.getBoundingClientRect();
                 if (Math.abs(a.left - b.left) > 1 || Math.abs(a.width - b.width) > 1) misplaced++; }
             }
-            return {groups: texts(grid.tHead.rows[0].querySelectorAll('th.gh'), true), heads: shownHeads,
+            return {groups: texts(head.rows[0].querySelectorAll('th.gh'), true), heads: shownHeads,
                     misplaced: misplaced, cells: cellsShown};""")
         what = f"group filter {group[0] if value else 'all'}"
         checks.equal(what + ": group headings", found["groups"], group)
@@ -213,6 +254,8 @@ def check_page(browser, checks):
             checks.equal(what + ": columns", len(found["heads"]), 5)
         checks.equal(what + ": cells out of their column", found["misplaced"], 0)
         checks.equal(what + ": cells shown", found["cells"], len(COMPUTERS) * (len(columns) if columns else 5))
+
+    check_sideways(browser, checks, "after the group filter")
 
     # The search: computers by name, package blocks by their names or machines.
     for text, machines, blocks in [
@@ -225,31 +268,31 @@ def check_page(browser, checks):
             var ids = [], b = d.querySelectorAll('.pk');
             for (var i = 0; i < b.length; i++) if (shown(b[i])) {
               var id = b[i].querySelector('.id').textContent; if (ids.indexOf(id) < 0) ids.push(id); }
-            return [names(grid), names(mt), ids, d.getElementById('fs').value];""")
+            return [gridNames(), tableNames(), ids, d.getElementById('fs').value];""")
         checks.equal(f"search {text!r}", found, [machines, machines, blocks, text])
 
     # Sorting the machines table by a click on a heading, twice for the other way round.
-    order = run("return names(mt)")
+    order = run("return tableNames()")
     for heading, key in [(2, lambda n: sort_key(str(EXIT_CODES[n]))), (0, sort_key)]:
         for down in (False, True):
             browser.click(browser.find(f"#mt thead th:nth-child({heading + 1})"))
             order = sorted(order, key=key, reverse=down)  # ties keep the order they had
-            found = run("return [names(mt), mt.tHead.rows[0].cells[arguments[0]].className]", heading)
+            found = run("return [tableNames(), mt.querySelector('.mh').rows[0].cells[arguments[0]].className]", heading)
             checks.equal(f"machines sorted by column {heading} {'down' if down else 'up'}",
                          found, [order, "dn" if down else "up"])
-    checks.equal("the grid keeps its order", run("return names(grid)"), COMPUTERS)
+    checks.equal("the grid keeps its order", run("return gridNames()"), COMPUTERS)
     for down in (False, True):
-        browser.click(browser.find("#g th.cn"))
+        browser.click(browser.find("#g .hd th.cn"))
         expected = sorted(COMPUTERS, key=sort_key, reverse=down)
-        checks.equal(f"grid sorted by computer {'down' if down else 'up'}", run("return names(grid)"), expected)
-    browser.click(browser.find("#g th.cn"))
+        checks.equal(f"grid sorted by computer {'down' if down else 'up'}", run("return gridNames()"), expected)
+    browser.click(browser.find("#g .hd th.cn"))
 
     # Names holding markup are text, in the grid, its headings, the tables and a cell's tooltip.
     found = run("""
         var c = cell(arguments[0], 'xtool');
         c.dispatchEvent(new MouseEvent('mouseover', {bubbles: true}));
-        return {row: !!gridRow(arguments[0]), head: grid.tHead.rows[1].cells[column('xtool')].textContent,
-                table: names(mt).indexOf(arguments[0]) >= 0, title: c.title,
+        return {row: !!gridRow(arguments[0]), head: head.rows[1].cells[column('xtool')].textContent,
+                table: tableNames().indexOf(arguments[0]) >= 0, title: c.title,
                 reason: texts(d.querySelectorAll('#ot td')).indexOf(arguments[1]) >= 0,
                 elements: d.querySelectorAll('img,iframe,object,embed,svg,b:not([id])').length,
                 scripts: d.querySelectorAll('script').length, flag: typeof window.__korvelInjected};""",
