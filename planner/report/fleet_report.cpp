@@ -165,9 +165,9 @@ struct ReportBuilder::State {
   }
 };
 
-ReportBuilder::ReportBuilder(bool allRuns) : state_(new State) { state_->AllRuns = allRuns; }
+ReportBuilder::ReportBuilder(bool allRuns) : state_(std::make_unique<State>()) { state_->AllRuns = allRuns; }
 
-ReportBuilder::~ReportBuilder() { delete state_; }
+ReportBuilder::~ReportBuilder() = default;
 
 void ReportBuilder::AddUnreadable(const std::u16string& file, const std::u16string& reason) {
   state_->Unread.push_back({file, reason});
@@ -251,7 +251,8 @@ Report ReportBuilder::Finish(std::vector<std::u16string> folders, std::uint32_t 
   report.Unread = std::move(s.Unread);
   std::sort(report.Unread.begin(), report.Unread.end(),
             [](const UnreadFile& a, const UnreadFile& b) { return a.File < b.File; });
-  delete state_;
-  state_ = new State;
+  const bool allRuns = s.AllRuns;
+  state_ = std::make_unique<State>();
+  state_->AllRuns = allRuns;
   return report;
 }

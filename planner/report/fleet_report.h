@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -91,11 +92,12 @@ public:
   void AddFile(const std::u16string& file, std::string_view bytes);
   // Lists file as unread (it could not be opened or read).
   void AddUnreadable(const std::u16string& file, const std::u16string& reason);
+  // The report of every file added so far; the builder starts over empty.
   Report Finish(std::vector<std::u16string> folders, std::uint32_t filesFound);
 
 private:
   struct State;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 
 // Machines grouped by what one row did there.

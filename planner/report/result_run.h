@@ -6,6 +6,16 @@
 // is not Korvel's ISO 8601 form) yields no run and a one-line reason. Fields the reader does not
 // know are skipped, so later additions to the schema still read. Nesting deeper than 64 levels
 // counts as not JSON. A UTF-8 byte-order mark is allowed before the document.
+//
+// A file must have "schema" (exactly "korvel-result/1"), "ended", "outcome" and "exitCode". The
+// rest may be missing, as in files of older or later Korvels: "started" and "windows" (and each
+// of its fields) read as empty, "restart" as false, a missing list as an empty one, and in a
+// record a missing text as empty, a missing "group" as none and a missing "exitCode" as null. A
+// field that is there must be of its kind, or the file is refused with a reason that names it:
+// "exitCode" of "ran" item 2 is not a number. Numbers must be whole and within their
+// field's range (exit codes 0 to 4294967295, the language a signed 32-bit number, "command" from
+// 0): no fraction, no exponent. Of a field given twice the last counts. The byte of a reason
+// counts from 0 at the file's first byte, the byte-order mark included.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +36,7 @@ struct RunRow {
   RowState State = RowState::Succeeded;
   std::u16string Id;     // notOffered: empty when the file does not say (files before it did)
   std::u16string Group;  // the group header; empty with HasGroup false for a row without a group
+                         // (null, or "", which Korvel writes as null)
   bool HasGroup = false;
   std::u16string Name;
   std::optional<std::uint32_t> ExitCode;  // ran rows; none for null
