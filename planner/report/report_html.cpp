@@ -57,16 +57,18 @@ td.nu,td.nw,#ot td.n,#ot td.o,#ot td.ms{white-space:nowrap}
 #g .gb tr:hover th{background:#ffe98f}
 #mt table{table-layout:fixed;width:100%}
 #mt th{cursor:pointer}
-#mt td{border-top:0}
+#mt td{border-top:0;word-wrap:break-word;overflow-wrap:break-word}
+#mt th.nu{text-align:right}
 #mt .cv{contain-intrinsic-size:auto 24px}
 #mt td.nw{overflow:hidden;text-overflow:ellipsis}
-#mt tr>:nth-child(1){width:15%}
+#mt tr>:nth-child(1){width:14%}
 #mt tr>:nth-child(2){width:7%}
 #mt tr>:nth-child(3){width:6%}
 #mt tr>:nth-child(4){width:13%}
-#mt tr>:nth-child(5){width:12%}
-#mt tr>:nth-child(10){width:8%}
-#mt tr>:nth-child(11){width:16%}
+#mt tr>:nth-child(5){width:13%}
+#mt tr>:nth-child(6),#mt tr>:nth-child(7),#mt tr>:nth-child(8),#mt tr>:nth-child(9){width:5%}
+#mt tr>:nth-child(10){width:9%}
+#mt tr>:nth-child(11){width:18%}
 th.up:after{content:" \25B2"}
 th.dn:after{content:" \25BC"}
 .ml{max-width:60em}
@@ -466,7 +468,8 @@ void MachinesTable(std::string& out, const Report& report) {
   }
   // As the grid, one table per machine below a table of headings, all of the same column widths.
   out += "<div id=mt><table class=mh><thead><tr><th>Computer<th>Outcome<th>Exit code<th>Windows<th>Ended (UTC)"
-         "<th>Ran<th>Failed<th>Not run<th>Not offered<th>Restart<th>Result file</tr></thead></table>\n<div class=mb>\n";
+         "<th class=nu>Ran<th class=nu>Failed<th class=nu>Not run<th class=nu>Not offered<th>Restart<th>Result file"
+         "</tr></thead></table>\n<div class=mb>\n";
   for (std::size_t m = 0; m < report.Machines.size(); ++m) {
     const ReportMachine& machine = report.Machines[m];
     out += "<div class=cv id=m";

@@ -306,7 +306,9 @@ TEST(ReportHtml, MachinesTableSaysWhatEachRunDid) {
   };
   const std::string table = Between(page, "<div id=mt>", "</div></div>\n");
   for (const auto& l : lines) EXPECT_NE(table.find(l.line), std::string::npos) << l.computer;
-  EXPECT_EQ(Count(Between(table, "<table class=mh>", "</table>"), "<th>"), 11u);
+  EXPECT_EQ(Between(table, "<table class=mh><thead>", "</thead>"),
+            "<tr><th>Computer<th>Outcome<th>Exit code<th>Windows<th>Ended (UTC)<th class=nu>Ran<th class=nu>Failed"
+            "<th class=nu>Not run<th class=nu>Not offered<th>Restart<th>Result file</tr>");
   EXPECT_EQ(Count(table, "<div class=cv id=m"), 3u);
 }
 

@@ -107,7 +107,10 @@ def make_page(korvelplan, out):
     page = out / "report-page.html"
     if page.exists():
         page.unlink()
-    run = subprocess.run([korvelplan, "report", "--html", str(page), str(FLEET)], capture_output=True, text=True)
+    # Run beside the fleet and name it by its relative path, as the page then shows it (and the
+    # picture for the README).
+    run = subprocess.run([str(Path(korvelplan).resolve()), "report", "--html", str(page), FLEET.name],
+                         capture_output=True, text=True, cwd=HERE)
     if run.returncode != 1 or not page.is_file():
         sys.exit(f"FAIL KorvelPlan report ended with {run.returncode} (1 expected: a machine failed):\n"
                  f"{run.stdout}\n{run.stderr}")
@@ -165,7 +168,7 @@ def check_page(browser, checks):
     checks.equal("machines in the grid", run("return gridNames()"), COMPUTERS)
     checks.equal("machines in the table", run("return tableNames()"), COMPUTERS)
     checks.equal("files not read", run("return texts(d.querySelectorAll('#ut tbody td:first-child'))"),
-                 [str(FLEET / "broken.json")])
+                 [str(Path(FLEET.name) / "broken.json")])
     # The older run of PC-ALPHA failed the runtime; the newer one, which counts, did not.
     checks.equal("failed row sections", run("return texts(d.querySelectorAll('.pk h3'))"),
                  ["Runtime / Example Runtime 1.2 runtime failed on 1 of 4 machines that ran it"])
@@ -319,6 +322,7 @@ def main():
     parser.add_argument("--out", required=True, type=Path)
     parser.add_argument("--screenshot-to", type=Path)
     args = parser.parse_args()
+    args.out = args.out.resolve()
     args.out.mkdir(parents=True, exist_ok=True)
     page = make_page(args.korvelplan, args.out)
     checks = Checks()
