@@ -150,7 +150,7 @@ TEST_F(PackageLoaderTest, TellsATraceWhatItLeavesOutAndWhy) {
        u"C:\\Setup\\p\\package.xml [hotfix/Updates]: package check: os 6.1.7601.17514 >= 10.0 is false"},
       {"<package name=\"P\"><install><cmd path=\"s.exe\"/><cmd name=\"Big\" arch=\"IA64\" path=\"s.exe\"/></install></package>",
        u"C:\\Setup\\p\\package.xml #2 Big (C:\\Setup\\p\\s.exe): arch ia64 does not match x64"},
-      {"<package name=\"P\"><install><cmd path=\"x64\\setup.exe\"/></install></package>",
+      {"<package name=\"P\" id=\"p\"><install><cmd path=\"x64\\setup.exe\"/></install></package>",
        u"C:\\Setup\\p\\package.xml [p/] #1 P (C:\\Setup\\p\\x64\\setup.exe): installer file C:\\Setup\\p\\x64\\setup.exe does not exist"},
       {"<package name=\"P\"><install><cmd path=\"s.exe\"><check type=\"file\" condition=\"exist\" path=\"C:\\x.dll\"/></cmd></install></package>",
        u"C:\\Setup\\p\\package.xml #1 P (C:\\Setup\\p\\s.exe): command check: file c:\\x.dll does not exist"},
