@@ -46,7 +46,10 @@ public:
   explicit EOutOfResources(std::u16string message) : KorvelError(u"EOutOfResources", std::move(message)) {}
 };
 
-// UTF-16 to UTF-8, for what() and for printing in tests.
+// Appends one code point (at most U+10FFFF, no surrogate half) as UTF-8.
+void AppendUtf8(std::string& out, char32_t code);
+// UTF-16 to UTF-8, for what() and for printing in tests; a surrogate half without its pair
+// becomes U+FFFD.
 std::string ToUtf8(const std::u16string& text);
 // UTF-8 to UTF-16; malformed sequences become U+FFFD.
 std::u16string FromUtf8(const std::string& text);

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "sysinfo/errors.h"
+
 namespace {
 
 // The page's look. In the grid a cell without a class succeeded; the others are one letter:
@@ -229,21 +231,7 @@ void Escaped(std::string& out, std::u16string_view text) {
       case U'\'': out += "&#39;"; continue;
       default: break;
     }
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    AppendUtf8(out, c);
   }
 }
 
