@@ -55,3 +55,26 @@ Report ReportOf(const std::vector<std::pair<std::u16string, std::string>>& files
   for (const auto& [name, contents] : files) builder.AddFile(name, contents);
   return builder.Finish({u"R"}, static_cast<std::uint32_t>(files.size()));
 }
+
+ReportMachine HandMadeMachine(const std::u16string& computer, std::uint32_t exitCode, std::vector<ReportCell> cells) {
+  ReportMachine m;
+  m.Computer = computer;
+  m.File = u"\\\\srv\\results\\" + computer + u".json";
+  m.WindowsVersion = u"6.1.7601.17514";
+  m.Architecture = u"x64";
+  m.Language = 1031;
+  m.Started = u"2026-12-13T07:58:02.125Z";
+  m.Ended = u"2026-12-13T08:01:44.310Z";
+  m.Outcome = u"run";
+  m.ExitCode = exitCode;
+  for (const ReportCell& cell : cells) {
+    switch (cell.State) {
+      case RowState::Succeeded: ++m.Ran; break;
+      case RowState::Failed: ++m.Ran, ++m.Failed; break;
+      case RowState::NotRun: ++m.NotRun; break;
+      case RowState::NotOffered: ++m.NotOffered; break;
+    }
+  }
+  m.Cells = std::move(cells);
+  return m;
+}

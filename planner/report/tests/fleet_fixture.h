@@ -38,5 +38,10 @@ struct ResultFixture {
   std::string Json() const;
 };
 
+// A machine of a report made by hand: Windows 6.1.7601.17514 x64, German, its run from 07:58:02
+// to 08:01:44 on 2026-12-13, its result file \\srv\results\COMPUTER.json, its counts made from
+// its cells.
+ReportMachine HandMadeMachine(const std::u16string& computer, std::uint32_t exitCode, std::vector<ReportCell> cells);
+
 // Folds the files (name, contents) into a report, in the order given.
 Report ReportOf(const std::vector<std::pair<std::u16string, std::string>>& files, bool allRuns = false);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "planner/report/report_html.h"
+#include "planner/report/tests/fleet_fixture.h"
 #include "sysinfo/errors.h"
 
 namespace {
@@ -17,28 +18,6 @@ ReportCell Cell(std::uint32_t row, RowState state, std::optional<std::uint32_t> 
   cell.ExitCode = exitCode;
   cell.Text = text;
   return cell;
-}
-
-ReportMachine Machine(std::u16string computer, std::uint32_t exitCode, std::vector<ReportCell> cells) {
-  ReportMachine machine;
-  machine.File = u"\\\\srv\\results\\" + computer + u".json";
-  machine.Computer = std::move(computer);
-  machine.WindowsVersion = u"10.0.19045";
-  machine.Architecture = u"x64";
-  machine.Started = u"2026-12-13T07:58:02.125Z";
-  machine.Ended = u"2026-12-13T08:01:44.310Z";
-  machine.Outcome = u"run";
-  machine.ExitCode = exitCode;
-  for (const ReportCell& cell : cells) {
-    switch (cell.State) {
-      case RowState::Succeeded: ++machine.Ran; break;
-      case RowState::Failed: ++machine.Ran, ++machine.Failed; break;
-      case RowState::NotRun: ++machine.NotRun; break;
-      case RowState::NotOffered: ++machine.NotOffered; break;
-    }
-  }
-  machine.Cells = std::move(cells);
-  return machine;
 }
 
 // Four rows in three groups (the last without one) and three machines:
@@ -55,14 +34,14 @@ Report HandMade() {
                  {u"legacy", u"", false, u"Legacy"}};
   report.Texts = {u"Fertig", u"Fehlgeschlagen. Fehlercode: 1603 (0x00000643)", u"not checked",
                   u"os check is false", u"Fertig (Reboot required)", u"file not found"};
-  report.Machines.push_back(Machine(u"PC-ALPHA", 3010,
+  report.Machines.push_back(HandMadeMachine(u"PC-ALPHA", 3010,
                                     {Cell(0, RowState::Succeeded, 0u), Cell(1, RowState::Succeeded, 3010u, 4),
                                      Cell(2, RowState::NotOffered, std::nullopt, 3), Cell(3, RowState::Succeeded, 0u)}));
   report.Machines.back().RestartNeeded = true;
-  report.Machines.push_back(Machine(u"PC-BRAVO", 1603,
+  report.Machines.push_back(HandMadeMachine(u"PC-BRAVO", 1603,
                                     {Cell(0, RowState::Failed, 1603u, 1), Cell(1, RowState::Failed, std::nullopt, 5),
                                      Cell(2, RowState::NotRun, std::nullopt, 2)}));
-  report.Machines.push_back(Machine(u"PC-CHARLIE", 0, {Cell(0, RowState::Succeeded, 0u)}));
+  report.Machines.push_back(HandMadeMachine(u"PC-CHARLIE", 0, {Cell(0, RowState::Succeeded, 0u)}));
   report.Machines.back().PendingRestart = {u"RebootPending"};
   report.Unread = {{u"\\\\srv\\results\\broken.json", u"not JSON at byte 17"}};
   return report;
@@ -294,13 +273,13 @@ TEST(ReportHtml, MachinesTableSaysWhatEachRunDid) {
     const char* computer;
     const char* line;
   } lines[] = {
-      {"PC-ALPHA", "<td>PC-ALPHA<td>run<td class=\"nu r\">3010<td class=nw>10.0.19045 x64<td class=nw>2026-12-13 08:01:44"
+      {"PC-ALPHA", "<td>PC-ALPHA<td>run<td class=\"nu r\">3010<td class=nw>6.1.7601.17514 x64<td class=nw>2026-12-13 08:01:44"
                    "<td class=nu>3<td class=nu>0<td class=nu>0<td class=nu>1<td>needed"
                    "<td><code>\\\\srv\\results\\PC-ALPHA.json</code>"},
-      {"PC-BRAVO", "<td>PC-BRAVO<td>run<td class=\"nu f\">1603<td class=nw>10.0.19045 x64<td class=nw>2026-12-13 08:01:44"
+      {"PC-BRAVO", "<td>PC-BRAVO<td>run<td class=\"nu f\">1603<td class=nw>6.1.7601.17514 x64<td class=nw>2026-12-13 08:01:44"
                    "<td class=nu>2<td class=nu>2<td class=nu>1<td class=nu>0<td>"
                    "<td><code>\\\\srv\\results\\PC-BRAVO.json</code>"},
-      {"PC-CHARLIE", "<td>PC-CHARLIE<td>run<td class=\"nu s\">0<td class=nw>10.0.19045 x64<td class=nw>2026-12-13 08:01:44"
+      {"PC-CHARLIE", "<td>PC-CHARLIE<td>run<td class=\"nu s\">0<td class=nw>6.1.7601.17514 x64<td class=nw>2026-12-13 08:01:44"
                      "<td class=nu>1<td class=nu>0<td class=nu>0<td class=nu>0<td>pending: RebootPending"
                      "<td><code>\\\\srv\\results\\PC-CHARLIE.json</code>"},
   };
@@ -315,7 +294,7 @@ TEST(ReportHtml, MachinesTableSaysWhatEachRunDid) {
 TEST(ReportHtml, FailedRowsListTheirExitCodesTextsAndMachines) {
   Report report = HandMade();
   std::vector<RowSummary> summaries = HandMadeSummaries();
-  report.Machines.push_back(Machine(u"PC-DELTA", 1603, {Cell(0, RowState::Failed, 1618u, 0)}));
+  report.Machines.push_back(HandMadeMachine(u"PC-DELTA", 1603, {Cell(0, RowState::Failed, 1618u, 0)}));
   summaries[0].Failed = {{1603u, 1, {1, 3}}, {1618u, 0, {2}}};
   summaries[0].FailedCount = 3;
   summaries[0].Succeeded = {0};

@@ -1,30 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "planner/report/report_text.h"
+#include "planner/report/tests/fleet_fixture.h"
 #include "sysinfo/errors.h"
 
 namespace {
-
-ReportMachine Machine(const std::u16string& computer, std::uint32_t exitCode, std::vector<ReportCell> cells) {
-  ReportMachine m;
-  m.Computer = computer;
-  m.File = u"\\\\srv\\results\\" + computer + u".json";
-  m.WindowsVersion = u"6.1.7601.17514";
-  m.Architecture = u"x64";
-  m.Language = 1031;
-  m.Started = u"2026-12-13T07:58:02.125Z";
-  m.Ended = u"2026-12-13T08:01:44.310Z";
-  m.Outcome = u"run";
-  m.ExitCode = exitCode;
-  for (const ReportCell& cell : cells) {
-    if (cell.State == RowState::Succeeded || cell.State == RowState::Failed) ++m.Ran;
-    if (cell.State == RowState::Failed) ++m.Failed;
-    if (cell.State == RowState::NotRun) ++m.NotRun;
-    if (cell.State == RowState::NotOffered) ++m.NotOffered;
-  }
-  m.Cells = std::move(cells);
-  return m;
-}
 
 // Two machines and two rows: one failed on PC-2, one not offered there; PC-2 waits for a restart.
 Report SmallFleet() {
@@ -33,8 +13,8 @@ Report SmallFleet() {
   report.FilesFound = 3;
   report.Texts = {u"Fertig", u"Fehlgeschlagen. Fehlercode: 1603 (0x00000643)", u"package check: os 6.1 >= 10.0 is false"};
   report.Rows = {{u"runtime", u"Laufzeit", true, u"Runtime"}, {u"tool", u"", false, u"Tool <b>\"x\"</b>"}};
-  report.Machines.push_back(Machine(u"PC-1", 0, {{0, RowState::Succeeded, 0u, 0}, {1, RowState::Succeeded, 0u, 0}}));
-  report.Machines.push_back(Machine(u"PC-2", 1603, {{0, RowState::Failed, 1603u, 1}, {1, RowState::NotOffered, {}, 2}}));
+  report.Machines.push_back(HandMadeMachine(u"PC-1", 0, {{0, RowState::Succeeded, 0u, 0}, {1, RowState::Succeeded, 0u, 0}}));
+  report.Machines.push_back(HandMadeMachine(u"PC-2", 1603, {{0, RowState::Failed, 1603u, 1}, {1, RowState::NotOffered, {}, 2}}));
   report.Machines[1].PendingRestart = {u"RebootPending"};
   report.Unread = {{u"\\\\srv\\results\\x.json", u"not JSON at byte 0: unexpected character"}};
   return report;
@@ -94,7 +74,7 @@ TEST(ReportOutput, TextStaysWithinAHundredColumnsAndShowsNoControlCharacters) {
   report.Rows[0].Name = u"Name " + std::u16string(150, u'n');
   // Enough machines for the list of names to be cut.
   for (int i = 0; i < 30; ++i)
-    report.Machines.push_back(Machine(u"M-" + FromUtf8(std::to_string(i)), 1603, {{0, RowState::Failed, 1603u, 1}}));
+    report.Machines.push_back(HandMadeMachine(u"M-" + FromUtf8(std::to_string(i)), 1603, {{0, RowState::Failed, 1603u, 1}}));
   const std::string text = ReportText(report, SummarizeRows(report));
   for (const std::string& line : Lines(text)) {
     for (const char c : line) EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20) << line;
