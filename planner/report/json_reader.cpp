@@ -127,12 +127,7 @@ bool JsonDocument::Parse(std::string_view text, bool byteOrderMark) {
         if (*p == (object ? '}' : ']')) {
           closed = true;
         } else if (object) {
-          if (*p != '"') return Unexpected(p);
-          if (!ParseString(p)) return false;
-          SkipSpace(p, end);
-          if (p == end) return CutOff();
-          if (*p != ':') return Unexpected(p);
-          ++p;
+          if (!ParseFieldName(p)) return false;
           continue;
         } else {
           continue;
@@ -182,16 +177,23 @@ bool JsonDocument::Parse(std::string_view text, bool byteOrderMark) {
       if (object) {
         SkipSpace(p, end);
         if (p == end) return CutOff();
-        if (*p != '"') return Unexpected(p);
-        if (!ParseString(p)) return false;
-        SkipSpace(p, end);
-        if (p == end) return CutOff();
-        if (*p != ':') return Unexpected(p);
-        ++p;
+        if (!ParseFieldName(p)) return false;
       }
       break;
     }
   }
+}
+
+// A field's name from its opening quote at p, and the colon behind it; p ends behind the colon.
+bool JsonDocument::ParseFieldName(const char*& p) {
+  const char* const end = text_.data() + text_.size();
+  if (*p != '"') return Unexpected(p);
+  if (!ParseString(p)) return false;
+  SkipSpace(p, end);
+  if (p == end) return CutOff();
+  if (*p != ':') return Unexpected(p);
+  ++p;
+  return true;
 }
 
 // A string from its opening quote at p; p ends behind its closing quote.

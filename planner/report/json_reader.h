@@ -73,6 +73,7 @@ private:
   bool Fail(JsonErrorKind kind, const char* at, const char* reason);
   bool Unexpected(const char* at);
   bool CutOff();
+  bool ParseFieldName(const char*& p);
   bool ParseString(const char*& p);
   bool DecodeEscapes(const char*& p, const char* start);
   bool ParseNumber(const char*& p);
