@@ -42,7 +42,7 @@ void CheckRun(const ResultRun& run) {
   Require(run.Ended.size() == 24 && run.Ended.back() == u'Z', "an ended time not of Korvel's form");
   Require(run.Started.empty() || run.Started.size() == 24, "a started time not of Korvel's form");
   int list = 0;
-  for (const RunRow& row : run.Rows) {
+  for (const ResultRow& row : run.Rows) {
     Require(ListOf(row.State) >= list, "rows out of the order of their lists");
     list = ListOf(row.State);
     Require(row.HasGroup == !row.Group.empty(), "a group that is there and empty, or not there and named");

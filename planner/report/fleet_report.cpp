@@ -124,7 +124,7 @@ struct ReportBuilder::State {
     shown.RestartStarted = run.RestartStarted;
     shown.PendingRestart = std::move(run.PendingRestart);
     shown.RestartNeeded = !run.RestartStarted && run.ExitCode == 3010;
-    for (RunRow& row : run.Rows) {
+    for (ResultRow& row : run.Rows) {
       switch (row.State) {
         case RowState::Succeeded: ++shown.Ran; break;
         case RowState::Failed: ++shown.Ran, ++shown.Failed; break;

@@ -174,7 +174,7 @@ public:
     const JsonValue* notOffered = List(top[kNotOffered], "notOffered");
     run.Rows.reserve((ran ? ran->Length : 0) + (notRun ? notRun->Length : 0) + (notOffered ? notOffered->Length : 0));
     ForEachRecord(ran, "ran", [&](const Fields<kRecordFields>& record, Place place) {
-      RunRow& row = run.Rows.emplace_back();
+      ResultRow& row = run.Rows.emplace_back();
       ReadRowName(row, record, place);
       if (const JsonValue* code = record[kRowExitCode]; code && code->Kind != JsonKind::Null) {
         if (code->Kind != JsonKind::Number) Refuse(NameOf("exitCode", place) + " is not a number or null");
@@ -186,13 +186,13 @@ public:
       row.Text = Text(record[kResult], "result", place);
     });
     ForEachRecord(notRun, "notRun", [&](const Fields<kRecordFields>& record, Place place) {
-      RunRow& row = run.Rows.emplace_back();
+      ResultRow& row = run.Rows.emplace_back();
       row.State = RowState::NotRun;
       ReadRowName(row, record, place);
       row.Text = Text(record[kReason], "reason", place);
     });
     ForEachRecord(notOffered, "notOffered", [&](const Fields<kRecordFields>& record, Place place) {
-      RunRow& row = run.Rows.emplace_back();
+      ResultRow& row = run.Rows.emplace_back();
       row.State = RowState::NotOffered;
       row.File = Text(record[kFile], "file", place);
       if (record[kCommand])
@@ -274,7 +274,7 @@ private:
   }
 
   // The row's id, group and name, as every list names a row.
-  void ReadRowName(RunRow& row, const Fields<kRecordFields>& record, Place place) const {
+  void ReadRowName(ResultRow& row, const Fields<kRecordFields>& record, Place place) const {
     row.Id = Text(record[kId], "id", place);
     row.Group = TextOrNull(record[kGroup], "group", place, row.HasGroup);
     row.Name = Text(record[kName], "name", place);

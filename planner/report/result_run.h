@@ -32,7 +32,7 @@ enum class RowState : std::uint8_t {
   NotOffered,  // "notOffered": left out by the loader
 };
 
-struct RunRow {
+struct ResultRow {
   RowState State = RowState::Succeeded;
   std::u16string Id;     // notOffered: empty when the file does not say (files before it did)
   std::u16string Group;  // the group header; empty with HasGroup false for a row without a group
@@ -58,7 +58,7 @@ struct ResultRun {
   std::uint32_t ExitCode = 0;
   bool RestartStarted = false;                // "restart"
   std::vector<std::u16string> PendingRestart;  // "pendingRestart" (absent in older files: empty)
-  std::vector<RunRow> Rows;                    // ran, then notRun, then notOffered, each in file order
+  std::vector<ResultRow> Rows;                 // ran, then notRun, then notOffered, each in file order
 };
 
 struct ReadResult {

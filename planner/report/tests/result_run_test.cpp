@@ -53,7 +53,7 @@ const char* StateName(RowState state) {
 }
 
 // Every field of a row on one line, so that a difference shows where it is.
-std::string Describe(const RunRow& row) {
+std::string Describe(const ResultRow& row) {
   return std::string(StateName(row.State)) + " id=" + ToUtf8(row.Id) + " group=" +
          (row.HasGroup ? "[" + ToUtf8(row.Group) + "]" : "none" + ToUtf8(row.Group)) + " name=" + ToUtf8(row.Name) +
          " exit=" + (row.ExitCode ? std::to_string(*row.ExitCode) : "none") + " text=" + ToUtf8(row.Text) +
@@ -61,9 +61,9 @@ std::string Describe(const RunRow& row) {
          " file=" + ToUtf8(row.File) + " command=" + std::to_string(row.Command);
 }
 
-std::vector<std::string> Describe(const std::vector<RunRow>& rows) {
+std::vector<std::string> Describe(const std::vector<ResultRow>& rows) {
   std::vector<std::string> described;
-  for (const RunRow& row : rows) described.push_back(Describe(row));
+  for (const ResultRow& row : rows) described.push_back(Describe(row));
   return described;
 }
 
@@ -93,7 +93,7 @@ TEST(ResultRun, ReadsEveryFieldOfAFileAsKorvelWritesIt) {
   EXPECT_FALSE(run.RestartStarted);
   EXPECT_EQ(run.PendingRestart, (std::vector<std::u16string>{u"RebootPending", u"PendingFileRenameOperations"}));
 
-  const std::vector<RunRow> expected = {
+  const std::vector<ResultRow> expected = {
       {.State = RowState::Succeeded, .Id = u"hotfix", .Group = u"Updates", .HasGroup = true, .Name = u"Beispiel-Hotfix",
        .ExitCode = 3010, .Text = u"Fertig (Reboot required)", .RestartNeeded = true},
       {.State = RowState::Failed, .Id = u"zip", .Name = u"Zip \"7\"", .ExitCode = 1603,
@@ -180,7 +180,7 @@ TEST(ResultRun, ReadsWhatOlderOrLaterFilesMayHoldOrLeaveOut) {
   // A record may leave out all but its list: no id, no group, no name, no exit code. A group of
   // "" is none, as Korvel writes none as null.
   const ResultRun bare = ReadGood(File(R"("ran": [{}], "notRun": [{"group": ""}], "notOffered": [{"group": null}])"));
-  EXPECT_EQ(Describe(bare.Rows), Describe(std::vector<RunRow>{{.State = RowState::Failed},
+  EXPECT_EQ(Describe(bare.Rows), Describe(std::vector<ResultRow>{{.State = RowState::Failed},
                                             {.State = RowState::NotRun},
                                             {.State = RowState::NotOffered}}));
 }
