@@ -28,9 +28,14 @@ class WebDriverError(Exception):
     pass
 
 
-def _free_port():
+def _loopback():
+    """This machine's own address for local connections, as its host configuration names it."""
+    return socket.gethostbyname("localhost")
+
+
+def _free_port(host):
     with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
-        s.bind(("127.0.0.1", 0))
+        s.bind((host, 0))
         return s.getsockname()[1]
 
 
@@ -59,8 +64,9 @@ class Chromium:
         return False
 
     def start(self):
-        port = _free_port()
-        self.base = f"http://127.0.0.1:{port}"
+        host = _loopback()
+        port = _free_port(host)
+        self.base = f"http://{host}:{port}"
         self.log = tempfile.NamedTemporaryFile(prefix="chromedriver-", suffix=".log", delete=False)
         self.process = subprocess.Popen([self.chromedriver, f"--port={port}"], stdout=self.log,
                                         stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
