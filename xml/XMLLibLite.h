@@ -12,9 +12,9 @@
 // changes.
 //
 // Memory: the nodes that Parse (and so LoadFromText and LoadFromFile) creates, with their
-// attribute arrays and the names and texts it reads, come from an arena that belongs to the top
-// node of the tree (the node without parent, such as TXMLFile::Document); their child arrays are
-// on the heap. Deleting such a node (Delete, Clear) runs its destructor, so what it holds on the
+// attribute and child arrays and the names and texts it reads, come from an arena that belongs to
+// the top node of the tree (the node without parent, such as TXMLFile::Document); an array that
+// grows later (Add to a read node's list) grows there too. Deleting such a node (Delete, Clear) runs its destructor, so what it holds on the
 // heap and its subtree are freed at once, but its room in the arena stays there until the last
 // node of the arena is gone: clearing or reloading the document, or destroying the top node,
 // gives all of it back. Nodes made by Create or passed to Add are
@@ -76,6 +76,7 @@ public:
 
 private:
   friend class AttributeMerger;
+  friend class DocumentReader;
   friend class TXMLAttributeList;
   friend class TXMLNode;
   // SetText with Text kept in arena (the heap when nullptr).
@@ -157,6 +158,7 @@ public:
 
 private:
   friend class AttributeMerger;
+  friend class DocumentReader;
   friend class TXMLNode;
   // A list whose attribute array comes from memory (a node's arena).
   explicit TXMLAttributeList(std::pmr::memory_resource* memory);
@@ -194,9 +196,10 @@ public:
   TXMLNode* Find(std::u16string_view name) const;
 
 private:
+  friend class DocumentReader;
   friend class TXMLNode;
-  // Appends a node that was built in place and belongs to this list from now on.
-  void Adopt(TXMLNode* node);
+  // A list whose array comes from memory (a read node's arena).
+  TXMLNodeList(TXMLNode* owner, std::pmr::memory_resource* memory) : owner_(owner), mode_(0), items_(memory) {}
   // Frees a node and its subtree without recursion.
   static void DestroySubtree(TXMLNode* top);
   // Frees one node whose children are gone: back to its arena or to the heap.
@@ -204,9 +207,9 @@ private:
 
   TXMLNode* owner_;
   std::uint8_t mode_;
-  // Owned, each freed through Free. The array is on the heap even for read nodes: it grows as
-  // children come, and an arena would keep every outgrown copy.
-  std::vector<TXMLNode*> items_;
+  // Owned, each freed through Free. The reader gives a read node all its children at once, in an
+  // array of exactly their number from the node's arena; other lists keep theirs on the heap.
+  std::pmr::vector<TXMLNode*> items_;
 };
 
 // An element, a special node (Kind "?" or "!") or the document node of a TXMLFile.
@@ -269,6 +272,7 @@ public:
   std::optional<std::u16string> ToText(std::size_t limit);
 
 private:
+  friend class DocumentReader;
   friend class TXMLNodeList;
   // A node built in place in arena (by the reader).
   explicit TXMLNode(xmllite::NodeArena* arena);

@@ -110,17 +110,6 @@ int TXMLNodeList::Add(std::unique_ptr<TXMLNode> node) {
   return IndexFromSize(items_.size() - 1);
 }
 
-void TXMLNodeList::Adopt(TXMLNode* node) {
-  node->parent_ = owner_;
-  if (items_.capacity() == 0) items_.reserve(4);
-  try {
-    items_.push_back(node);
-  } catch (...) {
-    Free(node);
-    throw;
-  }
-}
-
 int TXMLNodeList::Count() const { return IndexFromSize(items_.size()); }
 
 void TXMLNodeList::Delete(int index) {
@@ -157,7 +146,7 @@ TXMLNode* TXMLNodeList::Find(std::u16string_view name) const { return Get(IndexO
 void TXMLNodeList::DestroySubtree(TXMLNode* top) {
   TXMLNode* node = top;
   while (node) {
-    std::vector<TXMLNode*>& children = node->Children.items_;
+    auto& children = node->Children.items_;
     if (!children.empty()) {
       TXMLNode* const child = children.back();
       children.pop_back();
@@ -181,10 +170,10 @@ void TXMLNodeList::Free(TXMLNode* node) {
 
 // ---- TXMLNode ----
 
-TXMLNode::TXMLNode() : Children(this, 0) {}
+TXMLNode::TXMLNode() : Children(this, std::uint8_t{0}) {}
 
 TXMLNode::TXMLNode(xmllite::NodeArena* arena)
-    : Children(this, 0), Attributes(arena->Resource()), home_(arena) {}
+    : Children(this, arena->Resource()), Attributes(arena->Resource()), home_(arena) {}
 
 xmllite::NodeArena& TXMLNode::TreeArena() {
   TXMLNode* top = this;

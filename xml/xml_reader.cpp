@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <memory_resource>
 #include <unordered_map>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -232,63 +234,270 @@ void TXMLAttributeList::Parse(std::u16string_view text) {
 }
 
 
-void TXMLNode::Parse(std::u16string_view text, TXMLNode& root) {
-  const std::size_t length = text.size();
-  CaseFolder folder;
-  xmllite::NodeArena* arena = nullptr;  // taken on the first node: an empty read makes none
-  TXMLNode* current = nullptr;
-  std::size_t next = 0;  // first code unit not yet consumed
-  while (next < length) {
-    // Text up to the next "<". A "<" as the last code unit starts no tag.
-    const std::size_t open = FindOpen(text, next);
-    if (open == std::u16string_view::npos || open + 1 >= length) break;
-    const std::u16string_view segment = Trim(text.substr(next, open - next));
+namespace {
 
-    const std::size_t close = FindTagEnd(text, open + 1);
-    if (close == std::u16string_view::npos) break;  // unfinished tag: dropped with its text
-    next = close + 1;
-    std::u16string_view tag = text.substr(open + 1, close - open - 1);
+// Code units that end a name in a plain tag (below): white space and control characters, the
+// quotes, "=", "/" and ">". All lie below 64, so one mask tells them.
+constexpr std::uint64_t kPlainNameEnds = ((std::uint64_t{1} << 33) - 1) | (std::uint64_t{1} << u'"') |
+                                         (std::uint64_t{1} << u'\'') | (std::uint64_t{1} << u'/') |
+                                         (std::uint64_t{1} << u'=') | (std::uint64_t{1} << u'>');
 
-    std::u16string_view kind;
-    if (!tag.empty() && (tag.front() == u'?' || tag.front() == u'!')) {
-      kind = tag.substr(0, 1);
-      tag.remove_prefix(1);
-      if (!tag.empty() && tag.back() == kind.front()) tag.remove_suffix(1);
-    }
-    bool closed = !kind.empty();
-    if (!tag.empty() && tag.back() == u'/') {
-      tag.remove_suffix(1);
-      closed = true;
-    }
+inline bool EndsPlainName(char16_t c) { return c < 64 && ((kPlainNameEnds >> c) & 1) != 0; }
 
-    if (!closed && !tag.empty() && tag.front() == u'/') {
-      // An end tag closes the current element whatever name it gives. Text before it with no
-      // element open has nowhere to go and is dropped.
-      if (current) {
-        if (!segment.empty()) current->Value.SetText(segment, current == &root ? nullptr : arena);
-        current = current == &root ? nullptr : current->parent_;
+// Position of the first code unit at or after from that ends a plain name, or n. (Names are
+// short: a plain loop beats vector compares here.)
+inline std::size_t PlainNameEnd(const char16_t* data, std::size_t from, std::size_t n) {
+  std::size_t i = from;
+  while (i < n && !EndsPlainName(data[i])) ++i;
+  return i;
+}
+
+// Whether two names could be equal ignoring case: the same length, and first code units that are
+// equal, or not both ASCII, or ASCII that differ in the case bit only. Names that fail are
+// different in every locale (see CaseFolder::Equal), which settles most pairs without a call.
+inline bool MayBeSameName(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  const char16_t x = a.front(), y = b.front();
+  return x == y || x >= 128 || y >= 128 || (x | 0x20) == (y | 0x20);
+}
+
+}  // namespace
+
+// Reads one text into the nodes below a root (TXMLNode::Parse).
+//
+// Most tags are plain: a name, then name="value" pairs separated by spaces, then ">" or "/>",
+// where the names hold no white space, quote, "=", "/" or ">", the values are in double quotes
+// and hold no quote of either kind, and no two names are equal ignoring case. For such a tag the
+// general rules (the end at the first ">" outside double quotes, the name up to the first space,
+// AttributeMerger on the rest) find exactly these pairs, untrimmed and unmerged, so one pass reads
+// the tag and its attributes together. Any other tag is read by the general rules.
+//
+// The children of an open element are collected on one list, and each element takes them at once
+// when it closes, in an array of exactly their number from the arena. So reading a tree costs no
+// heap allocation per node.
+class DocumentReader {
+public:
+  DocumentReader(std::u16string_view text, TXMLNode& root) : text_(text), root_(root) {}
+  void Read();
+
+private:
+  static constexpr std::size_t kPlainPairs = 16;  // a tag with more is read by the general rules
+  struct Pair {
+    std::u16string_view name, raw;
+  };
+  struct PlainTag {
+    std::size_t close;  // its ">"
+    bool closed;        // ended by "/>"
+    std::u16string_view name;
+    std::size_t pairCount;
+    Pair pairs[kPlainPairs];  // the first pairCount are set
+  };
+  struct Open {
+    TXMLNode* node;
+    std::size_t firstChild;  // where its children start in pending_
+  };
+
+  bool ReadPlainTag(std::size_t from, PlainTag& tag);
+  // A node for parent, not yet named.
+  TXMLNode& NewNode(TXMLNode& parent);
+  // Names node and gives it its attributes, from a plain tag.
+  void AddPlainTag(TXMLNode& node, const PlainTag& tag);
+  // Gives the top open element its children and closes it.
+  void CloseTop();
+  void CloseAll();
+
+  std::u16string_view text_;
+  TXMLNode& root_;
+  xmllite::NodeArena* arena_ = nullptr;  // taken with the first node: an empty read makes none
+  CaseFolder folder_;
+  // Room for the lists of a usual package file without the heap.
+  alignas(std::max_align_t) std::byte scratchRoom_[2048];
+  std::pmr::monotonic_buffer_resource scratch_{scratchRoom_, sizeof scratchRoom_};
+  std::pmr::vector<TXMLNode*> pending_{&scratch_};  // children not yet given to their element
+  std::pmr::vector<Open> open_{&scratch_};          // root, then each open element down to current
+};
+
+bool DocumentReader::ReadPlainTag(std::size_t from, PlainTag& tag) {
+  const char16_t* const data = text_.data();
+  const std::size_t n = text_.size();
+  std::size_t i = PlainNameEnd(data, from, n);
+  if (i == from || i == n) return false;
+  // A name starting with "?" or "!" is a special node's; "/" starts an end tag and ends a name.
+  if (data[from] == u'?' || data[from] == u'!') return false;
+  tag.name = text_.substr(from, i - from);
+  tag.pairCount = 0;
+  if (data[i] == u' ') {
+    const std::size_t attributesFrom = i + 1;
+    for (;;) {
+      while (i < n && data[i] == u' ') ++i;
+      if (i == n) return false;
+      if (data[i] == u'>' || data[i] == u'/') break;
+      const std::size_t nameFrom = i;
+      i = PlainNameEnd(data, i, n);
+      if (i + 1 >= n || i == nameFrom || data[i] != u'=' || data[i + 1] != u'"') return false;
+      const std::size_t valueEnd = FindEither(data, i + 2, n, u'"', u'\'');
+      if (valueEnd == n || data[valueEnd] != u'"' || tag.pairCount == kPlainPairs) return false;
+      const Pair pair{text_.substr(nameFrom, i - nameFrom), text_.substr(i + 1, valueEnd - i)};
+      for (std::size_t k = 0; k < tag.pairCount; ++k) {
+        if (MayBeSameName(tag.pairs[k].name, pair.name) && folder_.Equal(tag.pairs[k].name, pair.name)) return false;
       }
-      continue;
+      tag.pairs[tag.pairCount++] = pair;
+      i = valueEnd + 1;
+      if (i == n) return false;
+      if (data[i] != u' ' && data[i] != u'>' && data[i] != u'/') return false;
     }
+    // Spaces and nothing else after the name: the general rules make a nameless attribute of them.
+    if (tag.pairCount == 0 && i > attributesFrom) return false;
+  }
+  if (data[i] == u'>') {
+    tag.closed = false;
+  } else if (data[i] == u'/' && i + 1 < n && data[i + 1] == u'>') {
+    tag.closed = true;
+    ++i;
+  } else {
+    return false;
+  }
+  tag.close = i;
+  return true;
+}
 
-    TXMLNode* parent = current ? current : &root;
-    // Texts of the nodes made here go to the arena; root, which may belong to none, keeps its
-    // own on the heap.
-    if (current && !segment.empty()) current->Value.SetText(segment, current == &root ? nullptr : arena);
-    // "<>", and a special tag with nothing but its kind ("<?>", "<!!>", "<?/>"), name nothing
-    // and make no node.
-    if (tag.empty() && (close == open + 1 || !kind.empty())) continue;
+TXMLNode& DocumentReader::NewNode(TXMLNode& parent) {
+  if (!arena_) arena_ = &root_.TreeArena();
+  // The place on the list first: once the node exists, it is sure to be given to its parent.
+  pending_.push_back(nullptr);
+  TXMLNode& node = *new (arena_->TakeNode(sizeof(TXMLNode), alignof(TXMLNode))) TXMLNode(arena_);
+  node.parent_ = &parent;
+  pending_.back() = &node;
+  return node;
+}
 
-    const std::size_t space = FindEither(tag.data(), 0, tag.size(), u' ', u' ');
-    const std::u16string_view name = tag.substr(0, space);
-    const std::u16string_view attributes = space == tag.size() ? std::u16string_view() : tag.substr(space + 1);
-
-    if (!arena) arena = &root.TreeArena();
-    TXMLNode& node = *new (arena->TakeNode(sizeof(TXMLNode), alignof(TXMLNode))) TXMLNode(arena);
-    parent->Children.Adopt(&node);
-    node.Name.Keep(name, arena);
-    if (!kind.empty()) node.Kind.KeepStatic(kind.front() == u'?' ? std::u16string_view(u"?") : std::u16string_view(u"!"));
-    if (!attributes.empty()) AttributeMerger(node.Attributes, folder, arena).Parse(attributes);
-    current = closed ? parent : &node;
+void DocumentReader::AddPlainTag(TXMLNode& node, const PlainTag& tag) {
+  // The name, the attribute names and the values lie in the tag's text up to the last closing
+  // quote: copied into the arena in one piece, which the texts then share.
+  const char16_t* const from = tag.name.data();
+  const std::u16string_view last = tag.pairCount == 0 ? tag.name : tag.pairs[tag.pairCount - 1].raw;
+  const std::size_t units = static_cast<std::size_t>(last.data() + last.size() - from);
+  char16_t* const copy = arena_->TakeText(units);
+  xmllite::CopyUnits(copy, from, units);
+  const auto inCopy = [&](std::u16string_view piece) { return copy + (piece.data() - from); };
+  node.Name.ShareArena(copy, tag.name.size());
+  if (tag.pairCount == 0) return;
+  TXMLAttributeList& list = node.Attributes;
+  list.items_.reserve(tag.pairCount);
+  for (std::size_t k = 0; k < tag.pairCount; ++k) {
+    const Pair& pair = tag.pairs[k];
+    TXMLAttribute& added = list.items_.emplace_back(&list);
+    added.Name.ShareArena(inCopy(pair.name), pair.name.size());
+    added.Value.Quoted = true;  // QuoteChar is '"' already
+    added.Value.Text.ShareArena(inCopy(pair.raw) + 1, pair.raw.size() - 2);
   }
 }
+
+void DocumentReader::CloseTop() {
+  const Open top = open_.back();
+  auto& children = top.node->Children.items_;
+  const auto first = pending_.begin() + static_cast<std::ptrdiff_t>(top.firstChild);
+  if (first != pending_.end()) {
+    children.reserve(children.size() + static_cast<std::size_t>(pending_.end() - first));
+    children.insert(children.end(), first, pending_.end());
+    pending_.erase(first, pending_.end());
+  }
+  open_.pop_back();
+}
+
+void DocumentReader::CloseAll() {
+  if (!pending_.empty() && pending_.back() == nullptr) pending_.pop_back();  // a node never made
+  while (!open_.empty()) CloseTop();
+}
+
+void DocumentReader::Read() {
+  const std::size_t length = text_.size();
+  open_.push_back({&root_, 0});
+  // The element that text goes to: nullptr while none is open, root after an end tag or a
+  // closed tag at the top level, else the last of open_.
+  TXMLNode* current = nullptr;
+  std::size_t next = 0;  // first code unit not yet consumed
+  PlainTag plain;
+  try {
+    while (next < length) {
+      // Text up to the next "<". A "<" as the last code unit starts no tag.
+      const std::size_t open = FindOpen(text_, next);
+      if (open == std::u16string_view::npos || open + 1 >= length) break;
+      const std::u16string_view segment = Trim(text_.substr(next, open - next));
+      TXMLNode& parent = current ? *current : root_;
+
+      if (ReadPlainTag(open + 1, plain)) {
+        next = plain.close + 1;
+        if (current && !segment.empty()) current->Value.SetText(segment, current == &root_ ? nullptr : arena_);
+        TXMLNode& node = NewNode(parent);
+        AddPlainTag(node, plain);
+        if (plain.closed) {
+          current = &parent;
+        } else {
+          open_.push_back({&node, pending_.size()});
+          current = &node;
+        }
+        continue;
+      }
+
+      const std::size_t close = FindTagEnd(text_, open + 1);
+      if (close == std::u16string_view::npos) break;  // unfinished tag: dropped with its text
+      next = close + 1;
+      std::u16string_view tag = text_.substr(open + 1, close - open - 1);
+
+      std::u16string_view kind;
+      if (!tag.empty() && (tag.front() == u'?' || tag.front() == u'!')) {
+        kind = tag.substr(0, 1);
+        tag.remove_prefix(1);
+        if (!tag.empty() && tag.back() == kind.front()) tag.remove_suffix(1);
+      }
+      bool closed = !kind.empty();
+      if (!tag.empty() && tag.back() == u'/') {
+        tag.remove_suffix(1);
+        closed = true;
+      }
+
+      if (!closed && !tag.empty() && tag.front() == u'/') {
+        // An end tag closes the current element whatever name it gives. Text before it with no
+        // element open has nowhere to go and is dropped.
+        if (current) {
+          if (!segment.empty()) current->Value.SetText(segment, current == &root_ ? nullptr : arena_);
+          if (current == &root_) {
+            current = nullptr;
+          } else {
+            CloseTop();
+            current = open_.back().node;
+          }
+        }
+        continue;
+      }
+
+      // Texts of the nodes made here go to the arena; root, which may belong to none, keeps its
+      // own on the heap.
+      if (current && !segment.empty()) current->Value.SetText(segment, current == &root_ ? nullptr : arena_);
+      // "<>", and a special tag with nothing but its kind ("<?>", "<!!>", "<?/>"), name nothing
+      // and make no node.
+      if (tag.empty() && (close == open + 1 || !kind.empty())) continue;
+
+      const std::size_t space = FindEither(tag.data(), 0, tag.size(), u' ', u' ');
+      const std::u16string_view attributes = space == tag.size() ? std::u16string_view() : tag.substr(space + 1);
+      TXMLNode& node = NewNode(parent);
+      node.Name.Keep(tag.substr(0, space), arena_);
+      if (!kind.empty()) node.Kind.KeepStatic(kind.front() == u'?' ? std::u16string_view(u"?") : std::u16string_view(u"!"));
+      if (!attributes.empty()) AttributeMerger(node.Attributes, folder_, arena_).Parse(attributes);
+      if (closed) {
+        current = &parent;
+      } else {
+        open_.push_back({&node, pending_.size()});
+        current = &node;
+      }
+    }
+  } catch (...) {
+    // What was read so far joins the tree, which owns and frees it.
+    CloseAll();
+    throw;
+  }
+  CloseAll();
+}
+
+void TXMLNode::Parse(std::u16string_view text, TXMLNode& root) { DocumentReader(text, root).Read(); }

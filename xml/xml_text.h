@@ -112,6 +112,7 @@ private:
   friend class TXMLValue;
   friend class TXMLAttributeList;
   friend class AttributeMerger;
+  friend class DocumentReader;
 
   // Where the characters are: the low bits of sizeAndPlace_.
   enum Place : std::size_t { kBorrowed = 0, kHeap = 1, kArena = 2 };
@@ -120,6 +121,11 @@ private:
   // The reader's texts: copied into arena (which must outlive this text's node), or to the heap
   // when arena is nullptr.
   void Keep(std::u16string_view text, xmllite::NodeArena* arena);
+  // Characters that already lie in the arena of the text's node (size may be 0), not copied.
+  void ShareArena(const char16_t* data, size_type size) noexcept {
+    Release();
+    Set(size == 0 ? u"" : data, size, size == 0 ? kBorrowed : kArena);
+  }
   // Characters of static storage, not copied.
   void KeepStatic(std::u16string_view text) noexcept {
     Release();
