@@ -276,8 +276,9 @@ private:
   friend class TXMLNodeList;
   // A node built in place in arena (by the reader).
   explicit TXMLNode(xmllite::NodeArena* arena);
-  // The arena for nodes read into this node's tree: that of its top node, made on first use.
-  xmllite::NodeArena& TreeArena();
+  // The arena for nodes read into this node's tree: that of its top node, made on first use with
+  // a first block of about expectedBytes.
+  xmllite::NodeArena& TreeArena(std::size_t expectedBytes);
 
   TXMLNode* parent_ = nullptr;
   xmllite::NodeArena* home_ = nullptr;            // the arena this node lives in; nullptr: heap

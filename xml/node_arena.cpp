@@ -1,8 +1,17 @@
 #include "xml/node_arena.h"
 
+#include <algorithm>
 #include <new>
 
 namespace xmllite {
+
+std::unique_ptr<NodeArena> NodeArena::Make(std::size_t firstRoom) {
+  constexpr std::size_t head = (sizeof(NodeArena) + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+  const std::size_t room = (std::clamp(firstRoom, kFirstBlockSize, kBlockSize) + alignof(std::max_align_t) - 1) &
+                           ~(alignof(std::max_align_t) - 1);
+  char* const block = static_cast<char*>(::operator new(head + room));
+  return std::unique_ptr<NodeArena>(new (block) NodeArena(block + head, room));
+}
 
 void* NodeArena::TakeSlow(std::size_t size, std::size_t alignment, bool text) {
   if (alignment > alignof(std::max_align_t)) throw std::bad_alloc();
@@ -42,7 +51,8 @@ void NodeArena::Release() noexcept {
     ::operator delete(blocks_);
     blocks_ = next;
   }
-  low_ = high_ = nullptr;
+  low_ = firstRoom_;
+  high_ = firstRoomEnd_;
   nextBlockSize_ = kFirstBlockSize;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <memory_resource>
 
 namespace xmllite {
@@ -13,16 +14,17 @@ namespace xmllite {
 // from its start and texts from its end: the nodes lie close together in text order, which
 // keeps walking the tree (destroying it, above all) quick.
 //
-// Blocks start small (kFirstBlockSize), since most documents are a few kilobytes, and double up
-// to a modest size (kBlockSize), so that the heap serves and reuses them: blocks above the C
-// library's threshold for mapping memory from the system would come back as fresh pages, to be
-// faulted in again, with every document. A piece larger than a quarter of a block gets a block
-// of its own.
+// The arena lives at the start of its first block, which is sized for the first text read into
+// it (see Make) and stays with the arena: a document read in one allocation, and read again into
+// the same top node, needs none. Further blocks start small (kFirstBlockSize) and double up to a
+// modest size (kBlockSize), so that the heap serves and reuses them: blocks above the C library's
+// threshold for mapping memory from the system would come back as fresh pages, to be faulted in
+// again, with every document. A piece larger than a quarter of a block gets a block of its own.
 //
 // Destroying a node runs its destructor and hands nothing back: the memory stays in the arena.
 // The arena counts the nodes it holds; when the last one goes (a document is cleared or
-// reloaded), it returns all its blocks at once, so a document loaded many times in turn does
-// not grow. The arena itself belongs to the top node of its tree (the node without parent), an
+// reloaded), it returns all its further blocks at once, so a document loaded many times in turn
+// does not grow. The arena itself belongs to the top node of its tree (the node without parent), an
 // ancestor of every node it holds, and so outlives them all. A text in the arena belongs to a
 // node of the arena and lives no longer than that node.
 class NodeArena final : public std::pmr::memory_resource {
@@ -30,10 +32,14 @@ public:
   static constexpr std::size_t kFirstBlockSize = std::size_t{4} << 10;
   static constexpr std::size_t kBlockSize = std::size_t{64} << 10;
 
-  NodeArena() = default;
+  // A new arena in a first block with room for about firstRoom bytes (kFirstBlockSize to
+  // kBlockSize) beside itself.
+  static std::unique_ptr<NodeArena> Make(std::size_t firstRoom);
   NodeArena(const NodeArena&) = delete;
   NodeArena& operator=(const NodeArena&) = delete;
   ~NodeArena() override { Release(); }
+  // The arena and its first block are one allocation of the global operator new.
+  static void operator delete(void* arena) { ::operator delete(arena); }
 
   std::pmr::memory_resource* Resource() { return this; }
 
@@ -74,17 +80,21 @@ private:
     }
     return TakeSlow(size, alignment, false);
   }
+  NodeArena(char* room, std::size_t size) noexcept : low_(room), high_(room + size), firstRoom_(room), firstRoomEnd_(high_) {}
   // A piece from a new block (its start, or its end for a text), or from a block of its own.
   void* TakeSlow(std::size_t size, std::size_t alignment, bool text);
+  // Frees every block but the first and makes all of the first block's room free again.
   void Release() noexcept;
 
   void* do_allocate(std::size_t bytes, std::size_t alignment) override { return Take(bytes, alignment); }
   void do_deallocate(void*, std::size_t, std::size_t) override {}
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
-  Block* blocks_ = nullptr;  // the newest first
-  char* low_ = nullptr;      // the free room of the newest ordinary block: [low_, high_)
-  char* high_ = nullptr;
+  Block* blocks_ = nullptr;  // the further blocks, the newest first
+  char* low_;                // the free room of the newest ordinary block: [low_, high_)
+  char* high_;
+  char* const firstRoom_;    // the first block's room, behind the arena
+  char* const firstRoomEnd_;
   std::size_t nextBlockSize_ = kFirstBlockSize;
   std::size_t live_ = 0;
 };

@@ -175,10 +175,10 @@ TXMLNode::TXMLNode() : Children(this, std::uint8_t{0}) {}
 TXMLNode::TXMLNode(xmllite::NodeArena* arena)
     : Children(this, arena->Resource()), Attributes(arena->Resource()), home_(arena) {}
 
-xmllite::NodeArena& TXMLNode::TreeArena() {
+xmllite::NodeArena& TXMLNode::TreeArena(std::size_t expectedBytes) {
   TXMLNode* top = this;
   while (top->parent_) top = top->parent_;
-  if (!top->arena_) top->arena_ = std::make_unique<xmllite::NodeArena>();
+  if (!top->arena_) top->arena_ = xmllite::NodeArena::Make(expectedBytes);
   return *top->arena_;
 }
 

@@ -20,37 +20,10 @@
 #include "xml/text_util.h"
 
 using xmllite::CaseFolder;
+using xmllite::FindEither;
 using xmllite::Trim;
 
 namespace {
-
-// Scanning for "<", ">" and '"' is most of the reader's own work. Where SSE2 is there (every
-// 64-bit build) eight code units are tested at a time; the loops below finish the rest.
-#if defined(__SSE2__)
-// Offset of the first of the next eight code units equal to a or b, or 8 when none is.
-inline unsigned FirstOfEight(const char16_t* p, __m128i a, __m128i b) {
-  const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(units, a), _mm_cmpeq_epi16(units, b)));
-  return mask == 0 ? 8u : static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
-}
-#endif
-
-// Position of the first a or b at or after from, or n.
-std::size_t FindEither(const char16_t* data, std::size_t from, std::size_t n, char16_t a, char16_t b) {
-  std::size_t i = from;
-#if defined(__SSE2__)
-  const __m128i va = _mm_set1_epi16(static_cast<short>(a)), vb = _mm_set1_epi16(static_cast<short>(b));
-  while (i + 8 <= n) {
-    const unsigned k = FirstOfEight(data + i, va, vb);
-    if (k < 8) return i + k;
-    i += 8;
-  }
-#endif
-  for (; i < n; ++i) {
-    if (data[i] == a || data[i] == b) return i;
-  }
-  return n;
-}
 
 // Position of the first ">" at or after from that lies outside double quotes (a tag starts
 // outside; every '"' switches), or npos when the text ends first.
@@ -362,7 +335,9 @@ bool DocumentReader::ReadPlainTag(std::size_t from, PlainTag& tag) {
 }
 
 TXMLNode& DocumentReader::NewNode(TXMLNode& parent) {
-  if (!arena_) arena_ = &root_.TreeArena();
+  // A read tree takes about three bytes for each byte of its text: one block holds a usual package
+  // file's.
+  if (!arena_) arena_ = &root_.TreeArena(text_.size() * sizeof(char16_t) * 3);
   // The place on the list first: once the node exists, it is sure to be given to its parent.
   pending_.push_back(nullptr);
   TXMLNode& node = *new (arena_->TakeNode(sizeof(TXMLNode), alignof(TXMLNode))) TXMLNode(arena_);

@@ -17,6 +17,7 @@
 #include "xml/XMLLibLite.h"
 #include "xml/text_util.h"
 
+using xmllite::FindEither;
 using xmllite::IsTrimmed;
 using xmllite::Trim;
 using xmllite::TrimLeft;
@@ -53,8 +54,7 @@ public:
         EndLine();
       } else {
         // Copy the run of ordinary code units in one go.
-        std::size_t end = i + 1;
-        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
+        const std::size_t end = FindEither(text.data(), i + 1, text.size(), u'\r', u'\n');
         StartLine();
         Append(text.substr(i, end - i));
         i = end - 1;
@@ -105,12 +105,47 @@ private:
   bool pendingCr_ = false;
 };
 
+// Whether Attributes.ToText of list is " " + each attribute's " name=" + quoted value, less the
+// first space: true unless a name or quote at either end is white space that trimming would take.
+bool WritesAttributesAsTheyAre(TXMLAttributeList& list) {
+  const TXMLAttribute* first = list.Get(0);
+  const TXMLAttribute* last = list.Get(list.Count() - 1);
+  return first && (first->Name.empty() || !IsTrimmed(first->Name.front())) && !IsTrimmed(first->Value.QuoteChar) &&
+         !IsTrimmed(last->Value.QuoteChar);
+}
+
+// The attribute text of a tag as Attributes.ToText gives it (Value.Quoted of each set to true),
+// for a list that WritesAttributesAsTheyAre, without building it.
+void PutAttributes(IndentingSink& sink, TXMLAttributeList& list) {
+  for (int i = 0; i < list.Count(); ++i) {
+    TXMLAttribute& attribute = *list.Get(i);
+    attribute.Value.Quoted = true;
+    if (i > 0) sink.Put(u" ");
+    if (!attribute.Name.empty()) {
+      sink.Put(attribute.Name);
+      sink.Put(u"=");
+    }
+    const char16_t quote = attribute.Value.QuoteChar;
+    sink.Put({&quote, 1});
+    sink.Put(attribute.Value.Text);
+    sink.Put({&quote, 1});
+  }
+}
+
 // "<" + Kind + trimmed (Name + " " + attribute text), without building the concatenation.
 void PutHead(IndentingSink& sink, TXMLNode& node) {
   sink.Put(u"<");
   sink.Put(node.Kind);
-  const std::u16string attributes = node.Attributes.ToText();  // already trimmed
   const std::u16string_view name = node.Name;
+  if (WritesAttributesAsTheyAre(node.Attributes)) {  // a text that is not empty
+    if (!Trim(name).empty()) {
+      sink.Put(TrimLeft(name));
+      sink.Put(u" ");
+    }
+    PutAttributes(sink, node.Attributes);
+    return;
+  }
+  const std::u16string attributes = node.Attributes.ToText();  // already trimmed
   if (Trim(name).empty()) {
     sink.Put(attributes);
   } else if (attributes.empty()) {
@@ -120,6 +155,19 @@ void PutHead(IndentingSink& sink, TXMLNode& node) {
     sink.Put(u" ");
     sink.Put(attributes);
   }
+}
+
+// Trim(node.Value.GetText()), in view without building it where the quotes are not white space.
+std::u16string_view BodyOf(const TXMLValue& value, std::u16string& room) {
+  if (!value.Quoted) return Trim(value.Text);
+  if (!IsTrimmed(value.QuoteChar)) {
+    room.assign(1, value.QuoteChar);
+    room.append(value.Text);
+    room.push_back(value.QuoteChar);
+    return room;
+  }
+  room = value.GetText();
+  return Trim(room);
 }
 
 void PutEndTag(IndentingSink& sink, const TXMLNode& node, std::u16string_view body) {
@@ -142,6 +190,7 @@ bool WriteTree(TXMLNode& top, std::u16string& out, std::size_t limit) {
   out.reserve(out.size() + std::min<std::size_t>(limit, 2048));
   IndentingSink sink(out, limit);
   std::vector<Step> stack;
+  std::u16string bodyRoom;  // a quoted element text, with its quotes
   const auto pushChildren = [&stack](TXMLNode& node, std::size_t depth) {
     for (int i = node.ChildCount() - 1; i >= 0; --i) stack.push_back({node.Children.Get(i), depth, false});
   };
@@ -155,8 +204,7 @@ bool WriteTree(TXMLNode& top, std::u16string& out, std::size_t limit) {
     stack.pop_back();
     TXMLNode& node = *step.Node;
     sink.SetDepth(step.Depth);
-    const std::u16string bodyText = node.Value.GetText();
-    const std::u16string_view body = Trim(bodyText);
+    const std::u16string_view body = BodyOf(node.Value, bodyRoom);
     if (step.Closing) {
       PutEndTag(sink, node, body);
       continue;
