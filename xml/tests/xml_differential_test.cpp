@@ -235,6 +235,7 @@ std::u16string BuiltDocument(Dice& dice) {
   static constexpr std::u16string_view kUnfinished[] = {u"<a x=\"1\"", u"<b", u"<", u"<c x=\"odd>", u"</"};
   std::u16string out;
   std::vector<std::u16string> open;  // names of the elements left open
+  bool deep = false;
   if (dice.OneIn(3)) out += dice.Pick(kTexts);
   for (std::size_t pieces = 1 + dice.Below(30); pieces > 0; --pieces) {
     switch (dice.Below(11)) {
@@ -266,8 +267,9 @@ std::u16string BuiltDocument(Dice& dice) {
         out += dice.Pick(kBreaks);
         break;
       case 9:
-        if (dice.OneIn(3)) {
-          for (std::size_t depth = 10 + dice.Below(35); depth > 0; --depth) {
+        if (!deep && dice.OneIn(2)) {  // one run at most: the written text grows with the square of the depth
+          deep = true;
+          for (std::size_t depth = 10 + dice.Below(40); depth > 0; --depth) {
             out += u"<d" + Number(depth) + (dice.OneIn(3) ? u" k='" + Number(depth) + u"'" : u"") + u">";
             if (dice.OneIn(4)) out += dice.Pick(kTexts);
             open.push_back(u"d" + Number(depth));
