@@ -6,8 +6,9 @@
 // on any text. It shares no code with xml/*.cpp; only the case-insensitive comparison of
 // attribute names asks the installed platform, as the library does.
 //
-// Reading is iterative; writing and the types' own copying and destruction recurse over the
-// tree, which is fine for the documents of a test (a few hundred levels at most).
+// Reading and writing work without recursion; comparing, copying and destroying a RefNode
+// recurse over its tree, which is fine for the documents of a test (a few hundred levels at
+// most).
 #pragma once
 
 #include <cstddef>
