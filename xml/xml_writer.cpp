@@ -114,47 +114,48 @@ bool WritesAttributesAsTheyAre(TXMLAttributeList& list) {
          !IsTrimmed(last->Value.QuoteChar);
 }
 
-// The attribute text of a tag as Attributes.ToText gives it (Value.Quoted of each set to true),
-// for a list that WritesAttributesAsTheyAre, without building it.
-void PutAttributes(IndentingSink& sink, TXMLAttributeList& list) {
+// Appends the attribute text of a tag as Attributes.ToText gives it (Value.Quoted of each set to
+// true), for a list that WritesAttributesAsTheyAre.
+void AppendAttributes(std::u16string& out, TXMLAttributeList& list) {
   for (int i = 0; i < list.Count(); ++i) {
     TXMLAttribute& attribute = *list.Get(i);
     attribute.Value.Quoted = true;
-    if (i > 0) sink.Put(u" ");
+    if (i > 0) out += u' ';
     if (!attribute.Name.empty()) {
-      sink.Put(attribute.Name);
-      sink.Put(u"=");
+      out += attribute.Name;
+      out += u'=';
     }
-    const char16_t quote = attribute.Value.QuoteChar;
-    sink.Put({&quote, 1});
-    sink.Put(attribute.Value.Text);
-    sink.Put({&quote, 1});
+    out += attribute.Value.QuoteChar;
+    out += attribute.Value.Text;
+    out += attribute.Value.QuoteChar;
   }
 }
 
-// "<" + Kind + trimmed (Name + " " + attribute text), without building the concatenation.
-void PutHead(IndentingSink& sink, TXMLNode& node) {
-  sink.Put(u"<");
-  sink.Put(node.Kind);
+// "<" + Kind + trimmed (Name + " " + attribute text), built in room (reused from node to node),
+// which the sink then takes in one piece.
+void PutHead(IndentingSink& sink, TXMLNode& node, std::u16string& room) {
+  room.assign(u"<");
+  room += node.Kind;
   const std::u16string_view name = node.Name;
   if (WritesAttributesAsTheyAre(node.Attributes)) {  // a text that is not empty
     if (!Trim(name).empty()) {
-      sink.Put(TrimLeft(name));
-      sink.Put(u" ");
+      room += TrimLeft(name);
+      room += u' ';
     }
-    PutAttributes(sink, node.Attributes);
-    return;
-  }
-  const std::u16string attributes = node.Attributes.ToText();  // already trimmed
-  if (Trim(name).empty()) {
-    sink.Put(attributes);
-  } else if (attributes.empty()) {
-    sink.Put(Trim(name));
+    AppendAttributes(room, node.Attributes);
   } else {
-    sink.Put(TrimLeft(name));
-    sink.Put(u" ");
-    sink.Put(attributes);
+    const std::u16string attributes = node.Attributes.ToText();  // already trimmed
+    if (Trim(name).empty()) {
+      room += attributes;
+    } else if (attributes.empty()) {
+      room += Trim(name);
+    } else {
+      room += TrimLeft(name);
+      room += u' ';
+      room += attributes;
+    }
   }
+  sink.Put(room);
 }
 
 // Trim(node.Value.GetText()), in view without building it where the quotes are not white space.
@@ -190,7 +191,7 @@ bool WriteTree(TXMLNode& top, std::u16string& out, std::size_t limit) {
   out.reserve(out.size() + std::min<std::size_t>(limit, 2048));
   IndentingSink sink(out, limit);
   std::vector<Step> stack;
-  std::u16string bodyRoom;  // a quoted element text, with its quotes
+  std::u16string headRoom, bodyRoom;  // a tag's head; a quoted element text, with its quotes
   const auto pushChildren = [&stack](TXMLNode& node, std::size_t depth) {
     for (int i = node.ChildCount() - 1; i >= 0; --i) stack.push_back({node.Children.Get(i), depth, false});
   };
@@ -209,7 +210,7 @@ bool WriteTree(TXMLNode& top, std::u16string& out, std::size_t limit) {
       PutEndTag(sink, node, body);
       continue;
     }
-    PutHead(sink, node);
+    PutHead(sink, node, headRoom);
     if (!node.Kind.empty()) {
       sink.Put(node.Kind);
       sink.Put(u">");
