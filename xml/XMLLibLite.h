@@ -160,6 +160,7 @@ private:
   friend class AttributeMerger;
   friend class DocumentReader;
   friend class TXMLNode;
+  friend class TXMLNodeList;
   // A list whose attribute array comes from memory (a node's arena).
   explicit TXMLAttributeList(std::pmr::memory_resource* memory);
 
@@ -204,6 +205,7 @@ private:
   static void DestroySubtree(TXMLNode* top);
   // Frees one node whose children are gone: back to its arena or to the heap.
   static void Free(TXMLNode* node);
+  static bool HoldsHeapMemory(const TXMLNode& node);
 
   TXMLNode* owner_;
   std::uint8_t mode_;

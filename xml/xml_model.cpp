@@ -1,6 +1,7 @@
 // The document model: values, attributes, node lists, nodes and the file.
 #include "xml/XMLLibLite.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "sysinfo/platform.h"
@@ -141,15 +142,25 @@ int TXMLNodeList::IndexOf(std::u16string_view name, bool ignoreCase) const {
 
 TXMLNode* TXMLNodeList::Find(std::u16string_view name) const { return Get(IndexOf(name, true)); }
 
-// Walks down to the last leaf, frees it and climbs back through the parent links, so the
-// tree itself is the work list: no recursion and no extra memory, whatever the shape.
+// Walks down the first children, frees a node once its children are gone and climbs back through
+// the parent links, so the tree itself is the work list: no recursion and no extra memory,
+// whatever the shape. Each node's children are reversed as it is entered and then taken from the
+// back: the nodes are visited in text order, the order in which the reader laid them out in its
+// arena, which the processor then fetches ahead.
 void TXMLNodeList::DestroySubtree(TXMLNode* top) {
+  const auto enter = [](TXMLNode* node) {
+    auto& children = node->Children.items_;
+    std::reverse(children.begin(), children.end());
+    __builtin_prefetch(node->Attributes.items_.data());
+  };
+  enter(top);
   TXMLNode* node = top;
   while (node) {
     auto& children = node->Children.items_;
     if (!children.empty()) {
       TXMLNode* const child = children.back();
       children.pop_back();
+      enter(child);
       node = child;
       continue;
     }
@@ -159,9 +170,21 @@ void TXMLNodeList::DestroySubtree(TXMLNode* top) {
   }
 }
 
+// Whether a read node whose children are gone holds anything on the heap: a text or an attribute
+// text a caller assigned, or an arena of its own. Its arrays are in the arena.
+bool TXMLNodeList::HoldsHeapMemory(const TXMLNode& node) {
+  if (node.Name.OnHeap() || node.Kind.OnHeap() || node.Value.Text.OnHeap() || node.arena_) return true;
+  for (const TXMLAttribute& attribute : node.Attributes.items_) {
+    if (attribute.Name.OnHeap() || attribute.Value.Text.OnHeap()) return true;
+  }
+  return false;
+}
+
 void TXMLNodeList::Free(TXMLNode* node) {
   if (xmllite::NodeArena* const home = node->home_) {
-    node->~TXMLNode();
+    // A read node as the reader left it needs no destructor: all it holds is in the arena, which
+    // takes everything back with its last node. Most nodes are such.
+    if (HoldsHeapMemory(*node)) node->~TXMLNode();
     home->NodeGone();
   } else {
     delete node;

@@ -113,6 +113,7 @@ private:
   friend class TXMLAttributeList;
   friend class AttributeMerger;
   friend class DocumentReader;
+  friend class TXMLNodeList;
 
   // Where the characters are: the low bits of sizeAndPlace_.
   enum Place : std::size_t { kBorrowed = 0, kHeap = 1, kArena = 2 };
@@ -136,6 +137,7 @@ private:
   // The room of a heap array for size code units, which grows by doubling when appended to.
   static size_type HeapRoom(size_type size) noexcept;
 
+  bool OnHeap() const noexcept { return Where() == kHeap; }
   Place Where() const noexcept { return static_cast<Place>(sizeAndPlace_ & ((size_type{1} << kPlaceBits) - 1)); }
   void Set(const char16_t* data, size_type size, Place place) noexcept {
     data_ = data;
