@@ -149,6 +149,12 @@ private:
     return std::u16string(name) + u"=" + quote + std::u16string(value) + quote;
   }
 
+  static std::u16string Number(std::size_t n) {
+    std::u16string out;
+    for (char c : std::to_string(n)) out += static_cast<char16_t>(c);
+    return out;
+  }
+
   std::u16string_view Break() {
     static const std::u16string_view breaks[] = {u"", u"\r\n", u"\n", u"\r\n\t", u" "};
     return Pick(breaks);
@@ -169,6 +175,14 @@ private:
   std::u16string Attributes() {
     std::u16string out;
     if (Chance(hazard_ / 4)) return u" some words";  // no "=": one attribute without name
+    if (Chance(0.05)) {
+      // A long list of distinct names, sometimes with one of them again in another case and with a
+      // space before its "=", which the first reading keeps apart.
+      const std::size_t count = 17 + Below(8);
+      for (std::size_t i = 0; i < count; ++i) out += u" k" + Number(i) + u"=\"v\"";
+      if (Chance(0.5)) out += u" K" + Number(Below(count)) + u" =\"w\"";
+      return out;
+    }
     const std::size_t count = Below(4);
     std::vector<std::u16string> used;
     for (std::size_t i = 0; i < count; ++i) {

@@ -223,6 +223,7 @@ TEST_F(XmlRoundTrip, SaysFalseForBuiltTreesThatChange) {
          value.Quoted = true;
          value.QuoteChar = u'x';
        }},
+      {"text holding <", [](TXMLFile& f) { AddElement(f, u"a").Value.Text = u"a<b"; }},
       {"text with a space in front", [](TXMLFile& f) { AddElement(f, u"a").Value.Text = u" t"; }},
       {"unquoted text starting with a quote", [](TXMLFile& f) { AddElement(f, u"a").Value.Text = u"'t'"; }},
   };
@@ -344,13 +345,14 @@ private:
     const std::size_t attributes = random_.Below(4);
     for (std::size_t i = 0; i < attributes; ++i) {
       TXMLAttribute& added = *node.Attributes.Get(node.Attributes.Add(u"n", u"v"));
-      added.Name = Rare() ? Name() : u"k" + FromUtf8(std::to_string(random_.Below(Rare() ? 2 : 50)));
-      added.Value.Text = Rare() ? Text() : u"v";
-      added.Value.QuoteChar = Rare() ? random_.Pick(kQuotes) : u'"';
+      const bool nameless = random_.Chance(0.1);
+      added.Name = nameless ? u"" : Rare() ? Name() : u"k" + FromUtf8(std::to_string(random_.Below(Rare() ? 2 : 50)));
+      added.Value.Text = nameless || random_.Chance(0.2) ? Text() : u"v";
+      added.Value.QuoteChar = random_.Chance(0.2) ? random_.Pick(kQuotes) : u'"';
     }
     if (Rare()) node.Attributes.KeepQuotes = true;
     if (node.Kind.empty() || Rare()) {
-      node.Value.Text = random_.Chance(0.7) ? u"" : Rare() ? Text() : u"t";
+      node.Value.Text = random_.Chance(0.6) ? u"" : random_.Chance(0.3) ? Text() : u"t";
       node.Value.Quoted = random_.Chance(0.1);
       node.Value.QuoteChar = Rare() ? random_.Pick(kQuotes) : node.Value.Quoted && random_.Chance(0.5) ? u'\'' : u'"';
     }
