@@ -34,7 +34,8 @@
 //    (besides no quote and no line break): the attribute text is then just "value" between its
 //    QuoteChar, without any "=", which the reader takes as one attribute without name whose raw
 //    value is that quoted text, so Text and QuoteChar come back. (A comment such as <!-- note -->
-//    reads as such an attribute of a node named "--".)
+//    reads as such an attribute of a node named "--". A name of white space only, trimmed to
+//    nothing, also makes an attribute without name, beside others: that one does not come back.)
 //  - Attribute lists do not keep quotes (KeepQuotes false), as a list read from text does not.
 //  - An element's text holds no "<", which would start a tag. Unquoted, it neither starts with a
 //    quote (it would read back quoted) nor starts or ends with white space (it would be trimmed),

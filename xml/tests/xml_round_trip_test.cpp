@@ -141,6 +141,7 @@ TEST_F(XmlRoundTrip, SaysFalseForTextsThatChangeOrGrowPastTheLimit) {
       {"names repeated once trimmed", u"<x a=1 a =2/>", kNoLimit},
       {"names repeated in another case once trimmed", u"<x a=\"1\" A =\"2\"/>", kNoLimit},
       {"names repeated in a long list", ManyAttributes(true), kNoLimit},
+      {"a name of white space only, trimmed to none, beside another", u"<a b=\"1\" \t=\"2\"/>", kNoLimit},
       {"> inside double quotes in a comment", u"<!-- say \"a>b\" -->", kNoLimit},
       {"a TAB in a name", u"<a\t>x</a>", kNoLimit},
       {"a name ending in /", u"<a/ ><b/></a>", kNoLimit},
