@@ -61,6 +61,7 @@ bool IsQuote(char16_t c) { return c == u'"' || c == u'\''; }
 bool CarriedName(std::u16string_view name) {
   if (name.empty()) return false;
   for (const char16_t c : name) {
+    if (c > u'?') continue;  // past every code unit refused below
     if (c <= u' ') return false;
     switch (c) {
       case u'<': case u'>': case u'"': case u'\'': case u'/': case u'=': case u'?': case u'!':
@@ -80,6 +81,7 @@ bool IsEmptyValue(const TXMLValue& value) {
 bool CarriedElementValue(const TXMLValue& value) {
   const std::u16string_view text = value.Text;
   for (const char16_t c : text) {
+    if (c > u'<') continue;
     if (c == u'<' || c == u'\r' || c == u'\n') return false;
   }
   if (value.Quoted) return IsQuote(value.QuoteChar);
@@ -91,6 +93,7 @@ bool CarriedAttributeValue(const TXMLValue& value, bool named) {
   const char16_t quote = value.QuoteChar;
   if (!IsQuote(quote)) return false;
   for (const char16_t c : std::u16string_view(value.Text)) {
+    if (c > u'>') continue;  // past every code unit refused below
     if (IsQuote(c) || c == u'\r' || c == u'\n') return false;
     if (c == u'>' && (!named || quote != u'"')) return false;
     if (!named && (c == u'<' || c == u'=')) return false;
@@ -105,8 +108,13 @@ constexpr int kComparedPairwiseUpTo = 16;
 bool NamesDistinct(TXMLAttributeList& list, std::unordered_set<std::u16string>& lowered) {
   const int count = list.Count();
   if (count <= kComparedPairwiseUpTo) {
+    // The system's lower case has the length of the text (Platform::LowerCase): only names of
+    // one length can be equal, and most tags have no two of them.
     for (int i = 1; i < count; ++i) {
-      if (list.IndexOf(list.Get(i)->Name, true) != i) return false;
+      const std::size_t size = list.Get(i)->Name.size();
+      bool sameSize = false;
+      for (int j = 0; j < i && !sameSize; ++j) sameSize = list.Get(j)->Name.size() == size;
+      if (sameSize && list.IndexOf(list.Get(i)->Name, true) != i) return false;
     }
     return true;
   }
