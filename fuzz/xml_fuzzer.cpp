@@ -7,11 +7,15 @@
 // markup characters, quotes and white space where they would change the reading, no repeated or
 // nameless attributes, no line breaks in values or text), reading the written text gives the same
 // tree again and writing that gives the same text.
+// Whenever RereadsAsItself says the tree comes back unchanged, the tree read from the written text
+// equals the first in everything the library shows, and the written text is exactly as long as
+// the answer allows: it says true with that length as the limit and false with one less.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -19,6 +23,8 @@
 #include "sysinfo/errors.h"
 #include "sysinfo/fake/fake_platform.h"
 #include "xml/XMLLibLite.h"
+#include "xml/round_trip.h"
+#include "xml/tests/tree_dump.h"
 
 namespace {
 
@@ -140,6 +146,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // writing out for inputs whose text would run into gigabytes.
   if (shape.MaxDepth * (text.size() + 1) > 50'000'000) return 0;
 
+  const std::u16string firstPicture = xmltest::FullPicture(first.Document);
+  const bool rereads = RereadsAsItself(first.Document, std::numeric_limits<std::size_t>::max());
+  Require(xmltest::FullPicture(first.Document) == firstPicture, "RereadsAsItself changed the tree");
+
   const std::u16string written = first.SaveToText();
   Require(written.empty() == !any, "written text is empty exactly for an empty document");
   Require(written.empty() || (written.size() >= 2 && written.compare(written.size() - 2, 2, u"\r\n") == 0),
@@ -152,6 +162,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(Picture(second.Document) == Picture(first.Document), "round trip changed the tree");
     Require(again.Nodes == shape.Nodes, "round trip changed the node count");
     Require(second.SaveToText() == written, "second writing differs");
+  }
+
+  if (rereads) {
+    Require(xmltest::FullPicture(second.Document) == firstPicture, "RereadsAsItself said true, but the tree changed");
+    Require(RereadsAsItself(first.Document, written.size()), "RereadsAsItself refuses the written length");
+    Require(written.empty() || !RereadsAsItself(first.Document, written.size() - 1),
+            "RereadsAsItself allows less than the written length");
   }
 
   // Lookups on whatever the input named.

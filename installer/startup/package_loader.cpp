@@ -8,7 +8,7 @@
 
 #include "installer/startup/condition_check.h"
 #include "installer/startup/not_offered.h"
-#include "installer/startup/placeholders.h"
+#include "installer/startup/package_document.h"
 #include "installer/startup/run_options.h"
 #include "installer/startup/tree_listing.h"
 #include "installer/window/model/selection_rules.h"
@@ -62,33 +62,18 @@ void LoadPackageFile(const std::u16string& fileName, SelectionLists& lists, cons
   const auto leftOut = [&](std::u16string_view reason, const std::u16string& detail = {}) {
     if (trace) trace->PackageLeftOut(fileName, names, std::u16string(reason) + detail);
   };
-  TXMLFile document;
-  std::u16string text;
-  std::size_t limit = 0;
+  std::u16string source;
   try {
-    const std::u16string source = ReadTextFile(fileName);
-    limit = PackageTextLimit(source.size());
-    document.LoadFromText(source);
-    std::optional<std::u16string> written = document.SaveToText(limit);
-    if (!written) return leftOut(u"the file is too large written out (nested too deeply)");
-    text = std::move(*written);
+    source = ReadTextFile(fileName);
   } catch (const KorvelError& error) {
     // A description that cannot be read names nothing to install.
     return leftOut(u"the file cannot be read: ", error.Message());
   }
-  if (text.empty()) return leftOut(u"the file holds no element");
-
-  // Placeholders (placeholders.h) on the serialised text. Variables come from the document as
-  // loaded, so a value is inserted as written. A stage whose text would pass the limit ends the
-  // loading: variables that repeat each other can double the text with every one.
-  TXMLNode* package = document.Document.Children.Get(0);
   const std::u16string directory = DirectoryOf(fileName);
-  std::optional<std::u16string> replaced =
-      ReplaceAllIgnoringCase(std::move(text), PackageReplacements(package, directory), limit);
-  if (!replaced) return leftOut(u"the text grows too large when its placeholders are replaced");
-  document.LoadFromText(*replaced);
-  package = document.Document.Children.Get(0);
-  if (package == nullptr) return leftOut(u"the file holds no element once its placeholders are replaced");
+  TXMLFile document;
+  if (const std::optional<std::u16string_view> why = ReadPackageDocument(std::move(source), directory, document))
+    return leftOut(*why);
+  TXMLNode* package = document.Document.Children.Get(0);
   if (trace) names = {package->Attributes.ValueOf(u"id", u""), package->Attributes.ValueOf(u"group", u"")};
 
   // Package checks; the last "install" element holds the commands.

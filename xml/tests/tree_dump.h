@@ -6,6 +6,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "sysinfo/errors.h"
 #include "xml/XMLLibLite.h"
@@ -48,6 +51,49 @@ inline std::string DumpNode(TXMLNode& node) {
   const std::u16string text = node.Value.GetText();
   if (!text.empty()) out += "(" + Visible(text) + ")";
   if (node.HasChildren()) out += "{" + DumpChildren(node) + "}";
+  return out;
+}
+
+// Everything the library shows of a tree, top node included, for telling whether two trees are
+// the same: per node its kind, name, attributes as Get gives them (name, Text, QuoteChar, Quoted)
+// and its value (Text, QuoteChar, Quoted), then its children in braces. Each text is preceded by
+// its length, so no content can pass for structure. Built without recursion: deep trees are fine.
+inline std::u16string FullPicture(TXMLNode& top) {
+  std::u16string out;
+  const auto piece = [&out](std::u16string_view text) {
+    for (char c : std::to_string(text.size())) out += static_cast<char16_t>(c);
+    out += u':';
+    out += text;
+  };
+  const auto value = [&out, &piece](const TXMLValue& v) {
+    piece(v.Text);
+    out += v.Quoted ? u'Q' : u'-';
+    out += v.QuoteChar;
+  };
+  std::vector<std::pair<TXMLNode*, bool>> stack{{&top, false}};  // node, its children are done
+  while (!stack.empty()) {
+    auto [node, closing] = stack.back();
+    stack.pop_back();
+    if (closing) {
+      out += u'}';
+      continue;
+    }
+    out += u'{';
+    piece(node->Kind);
+    piece(node->Name);
+    for (int i = 0; i < node->Attributes.Count(); ++i) {
+      TXMLAttribute* a = node->Attributes.Get(i);
+      out += u'[';
+      piece(a->Name);
+      value(a->Value);
+      out += u']';
+    }
+    out += u'(';
+    value(node->Value);
+    out += u')';
+    stack.push_back({node, true});
+    for (int i = node->ChildCount() - 1; i >= 0; --i) stack.push_back({node->Children.Get(i), false});
+  }
   return out;
 }
 
