@@ -29,9 +29,14 @@ public:
     if (lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) throw EReadError(u"lseek");
   }
   std::size_t Read(void* buffer, std::size_t count) override {
-    const ssize_t n = read(fd_, buffer, count);
-    if (n < 0) throw EReadError(u"read");
-    return static_cast<std::size_t>(n);
+    std::size_t done = 0;
+    while (done < count) {  // short only at the end, as ReadStream promises
+      const ssize_t n = read(fd_, static_cast<char*>(buffer) + done, count - done);
+      if (n < 0) throw EReadError(u"read");
+      if (n == 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+    return done;
   }
 
 private:

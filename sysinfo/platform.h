@@ -44,7 +44,8 @@ public:
   virtual std::uint64_t Size() = 0;
   virtual std::uint64_t Position() = 0;
   virtual void Seek(std::uint64_t offset) = 0;
-  // Reads up to count bytes; returns how many were read, 0 at the end.
+  // Reads up to count bytes and returns how many were read: fewer than count only when the end of
+  // the file came first (0 at the end), so a short read tells the end without another read.
   virtual std::size_t Read(void* buffer, std::size_t count) = 0;
   // The open file as the system refers to it (its HANDLE on Windows), for the system's own
   // checks of the very file this stream reads; 0 for a stream without one. Valid as long as this

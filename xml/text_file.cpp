@@ -7,17 +7,22 @@
 
 namespace {
 
+// Reads straight into the text, in pieces that double, until a read comes back short: a read of a
+// file returns less than it was asked for only at the file's end. A package file is a few
+// kilobytes, so it takes one read and no question about its size (each a round trip to the
+// system, and under Wine to its server). Reading to the end rather than trusting a size also
+// takes a file that changes while it is read as far as it reaches.
 std::string ReadAllBytes(const std::u16string& fileName) {
   std::unique_ptr<ReadStream> stream = Platform::Current().OpenRead(fileName);
   std::string bytes;
-  const std::uint64_t size = stream->Size();
-  if (size > 0 && size < bytes.max_size()) bytes.reserve(static_cast<std::size_t>(size));
-  char buffer[64 * 1024];
-  // Read to the end rather than trusting the size: a file may change while it is read.
+  std::size_t piece = 64 * 1024;
   for (;;) {
-    const std::size_t got = stream->Read(buffer, sizeof buffer);
-    if (got == 0) break;
-    bytes.append(buffer, got);
+    const std::size_t had = bytes.size();
+    bytes.resize(had + piece);
+    const std::size_t got = stream->Read(bytes.data() + had, piece);
+    bytes.resize(had + got);
+    if (got < piece) break;
+    if (piece < (std::size_t{16} << 20)) piece *= 2;
   }
   return bytes;
 }

@@ -38,10 +38,18 @@ public:
     if (!SetFilePointerEx(handle_.get(), to, nullptr, FILE_BEGIN)) Fail();
   }
   std::size_t Read(void* buffer, std::size_t count) override {
-    DWORD read = 0;
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count, 0x40000000));
-    if (!ReadFile(handle_.get(), buffer, chunk, &read, nullptr)) Fail();
-    return read;
+    // ReadFile takes at most a DWORD's worth, and is asked again after any short read: only the
+    // file's end (a read of nothing) may cut the piece short.
+    auto* bytes = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+      DWORD read = 0;
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 0x40000000));
+      if (!ReadFile(handle_.get(), bytes + done, chunk, &read, nullptr)) Fail();
+      if (read == 0) break;
+      done += read;
+    }
+    return done;
   }
 
 private:
