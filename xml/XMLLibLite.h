@@ -278,6 +278,9 @@ private:
   friend class TXMLNodeList;
   // A node built in place in arena (by the reader).
   explicit TXMLNode(xmllite::NodeArena* arena);
+  // About how many code units ToText will write: for a top node, what was read into its tree;
+  // otherwise 0 (not known).
+  std::size_t ExpectedTextLength() const;
   // The arena for nodes read into this node's tree: that of its top node, made on first use with
   // a first block of about expectedBytes.
   xmllite::NodeArena& TreeArena(std::size_t expectedBytes);

@@ -54,6 +54,7 @@ void NodeArena::Release() noexcept {
   low_ = firstRoom_;
   high_ = firstRoomEnd_;
   nextBlockSize_ = kFirstBlockSize;
+  unitsRead_ = 0;
 }
 
 }  // namespace xmllite

@@ -53,6 +53,10 @@ public:
   void NodeGone() {
     if (--live_ == 0) Release();
   }
+  // The code units of text read into this arena's tree since it was last empty: what its
+  // writing out will take, about, for a caller that wants room for it at once.
+  void CountRead(std::size_t units) { unitsRead_ += units; }
+  std::size_t UnitsRead() const { return unitsRead_; }
   // Room for a text of units code units (units > 0) that a node of this arena keeps.
   char16_t* TakeText(std::size_t units) {
     const std::size_t bytes = units * sizeof(char16_t);
@@ -97,6 +101,7 @@ private:
   char* const firstRoomEnd_;
   std::size_t nextBlockSize_ = kFirstBlockSize;
   std::size_t live_ = 0;
+  std::size_t unitsRead_ = 0;
 };
 
 }  // namespace xmllite

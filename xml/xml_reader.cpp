@@ -337,7 +337,10 @@ bool DocumentReader::ReadPlainTag(std::size_t from, PlainTag& tag) {
 TXMLNode& DocumentReader::NewNode(TXMLNode& parent) {
   // A read tree takes about three bytes for each byte of its text: one block holds a usual package
   // file's.
-  if (!arena_) arena_ = &root_.TreeArena(text_.size() * sizeof(char16_t) * 3);
+  if (!arena_) {
+    arena_ = &root_.TreeArena(text_.size() * sizeof(char16_t) * 3);
+    arena_->CountRead(text_.size());
+  }
   // The place on the list first: once the node exists, it is sure to be given to its parent.
   pending_.push_back(nullptr);
   TXMLNode& node = *new (arena_->TakeNode(sizeof(TXMLNode), alignof(TXMLNode))) TXMLNode(arena_);

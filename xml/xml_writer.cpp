@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "xml/XMLLibLite.h"
+#include "xml/node_arena.h"
 #include "xml/text_util.h"
 
 using xmllite::FindEither;
@@ -186,12 +187,19 @@ struct Step {
 };
 
 // False when the text would pass limit code units; out then holds the part written so far.
-bool WriteTree(TXMLNode& top, std::u16string& out, std::size_t limit) {
-  // Room for a usual package description from the start, rather than growing to it by doubling.
-  out.reserve(out.size() + std::min<std::size_t>(limit, 2048));
+// expected is about how long the text will be (0: not known).
+bool WriteTree(TXMLNode& top, std::u16string& out, std::size_t limit, std::size_t expected) {
+  // Room for the text from the start, rather than growing to it by doubling (which copies it and,
+  // for a large document, has fresh pages faulted in): a read tree is written out about as long
+  // as the text it was read from, or else a usual package description.
+  const std::size_t room = expected == 0 ? 2048 : expected + expected / 8 + 64;
+  out.reserve(out.size() + std::min(limit, room));
   IndentingSink sink(out, limit);
+  // Room for a usual document's depth and tags from the start, rather than growing to it.
   std::vector<Step> stack;
+  stack.reserve(32);
   std::u16string headRoom, bodyRoom;  // a tag's head; a quoted element text, with its quotes
+  headRoom.reserve(256);
   const auto pushChildren = [&stack](TXMLNode& node, std::size_t depth) {
     for (int i = node.ChildCount() - 1; i >= 0; --i) stack.push_back({node.Children.Get(i), depth, false});
   };
@@ -259,14 +267,17 @@ std::u16string TXMLAttributeList::ToText() {
   return out;
 }
 
+// A whole document read into this node is written out about as long as it was read.
+std::size_t TXMLNode::ExpectedTextLength() const { return parent_ == nullptr && arena_ ? arena_->UnitsRead() : 0; }
+
 std::u16string TXMLNode::ToText() {
   std::u16string out;
-  WriteTree(*this, out, std::numeric_limits<std::size_t>::max());
+  WriteTree(*this, out, std::numeric_limits<std::size_t>::max(), ExpectedTextLength());
   return out;
 }
 
 std::optional<std::u16string> TXMLNode::ToText(std::size_t limit) {
   std::u16string out;
-  if (!WriteTree(*this, out, limit)) return std::nullopt;
+  if (!WriteTree(*this, out, limit, ExpectedTextLength())) return std::nullopt;
   return out;
 }
