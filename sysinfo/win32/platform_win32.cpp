@@ -38,16 +38,16 @@ public:
     if (!SetFilePointerEx(handle_.get(), to, nullptr, FILE_BEGIN)) Fail();
   }
   std::size_t Read(void* buffer, std::size_t count) override {
-    // ReadFile takes at most a DWORD's worth, and is asked again after any short read: only the
-    // file's end (a read of nothing) may cut the piece short.
+    // ReadFile takes at most a DWORD's worth at a time. Reading a file, it returns less than it
+    // was asked for only at the file's end, so a short read ends the piece without another call.
     auto* bytes = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < count) {
       DWORD read = 0;
       const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 0x40000000));
       if (!ReadFile(handle_.get(), bytes + done, chunk, &read, nullptr)) Fail();
-      if (read == 0) break;
       done += read;
+      if (read < chunk) break;
     }
     return done;
   }
