@@ -3,9 +3,9 @@
 // they keep.
 #include <algorithm>
 #include <cstdint>
+#include <memory_resource>
 #include <new>
 #include <optional>
-#include <memory_resource>
 #include <unordered_map>
 #include <vector>
 
