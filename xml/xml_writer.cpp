@@ -115,8 +115,9 @@ bool WritesAttributesAsTheyAre(TXMLAttributeList& list) {
          !IsTrimmed(last->Value.QuoteChar);
 }
 
-// Appends the attribute text of a tag as Attributes.ToText gives it (Value.Quoted of each set to
-// true), for a list that WritesAttributesAsTheyAre.
+// Appends " name=" + quoted value for every attribute (" " + quoted value for an empty name), less
+// the first space, and sets Value.Quoted of each to true: Attributes.ToText before its trimming,
+// which a list that WritesAttributesAsTheyAre does not need.
 void AppendAttributes(std::u16string& out, TXMLAttributeList& list) {
   for (int i = 0; i < list.Count(); ++i) {
     TXMLAttribute& attribute = *list.Get(i);
@@ -247,17 +248,8 @@ std::u16string TXMLAttributeList::ToText() {
     size += 3 + (attribute.Name.empty() ? 0 : attribute.Name.size() + 1) + attribute.Value.Text.size();
   std::u16string out;
   out.reserve(size);  // built in one piece
-  for (TXMLAttribute& attribute : items_) {
-    attribute.Value.Quoted = true;
-    out += u' ';
-    if (!attribute.Name.empty()) {
-      out += attribute.Name;
-      out += u'=';
-    }
-    out += attribute.Value.QuoteChar;
-    out += attribute.Value.Text;
-    out += attribute.Value.QuoteChar;
-  }
+  out += u' ';
+  AppendAttributes(out, *this);
   // Trimmed in place: the text starts with the space before the first attribute.
   const std::u16string_view trimmed = Trim(out);
   if (trimmed.empty()) return {};
