@@ -43,6 +43,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <memory_resource>
 #include <optional>
@@ -310,6 +311,36 @@ public:
   // there, see TXMLNode::ToText(limit)).
   std::optional<std::u16string> SaveToText(std::size_t limit);
 };
+
+// ---- The small accessors, inline: the reader, the writer and every caller use them per node ----
+
+namespace xmllite {
+constexpr bool ValidIndex(int index, std::size_t count) { return index >= 0 && static_cast<std::size_t>(index) < count; }
+// A count as an int; counts beyond its range read as its largest value.
+constexpr int IndexFromSize(std::size_t size) {
+  return size > static_cast<std::size_t>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                                           : static_cast<int>(size);
+}
+}  // namespace xmllite
+
+inline int TXMLAttributeList::Count() const { return xmllite::IndexFromSize(items_.size()); }
+
+inline TXMLAttribute* TXMLAttributeList::Get(int index) {
+  if (!xmllite::ValidIndex(index, items_.size())) return nullptr;
+  TXMLAttribute* attribute = &items_[static_cast<std::size_t>(index)];
+  attribute->Value.Quoted = KeepQuotes;
+  return attribute;
+}
+
+inline int TXMLNodeList::Count() const { return xmllite::IndexFromSize(items_.size()); }
+
+inline TXMLNode* TXMLNodeList::Get(int index) const {
+  return xmllite::ValidIndex(index, items_.size()) ? items_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+inline int TXMLNode::ChildCount() const { return Children.Count(); }
+
+inline bool TXMLNode::HasChildren() const { return ChildCount() > 0; }
 
 // The whole content of a text file, decoded by its byte-order mark: FF FE UTF-16 little-endian,
 // FE FF UTF-16 big-endian, EF BB BF UTF-8, anything else the system's ANSI code page. The mark

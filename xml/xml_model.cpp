@@ -11,20 +11,9 @@
 #include "xml/text_util.h"
 
 using xmllite::CaseFolder;
+using xmllite::IndexFromSize;
 using xmllite::Trim;
-
-namespace {
-
-bool ValidIndex(int index, std::size_t count) {
-  return index >= 0 && static_cast<std::size_t>(index) < count;
-}
-
-int IndexFromSize(std::size_t size) {
-  return size > static_cast<std::size_t>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
-                                                                           : static_cast<int>(size);
-}
-
-}  // namespace
+using xmllite::ValidIndex;
 
 // ---- TXMLValue ----
 
@@ -71,8 +60,6 @@ void TXMLAttributeList::Clear() {
   while (!items_.empty()) items_.pop_back();
 }
 
-int TXMLAttributeList::Count() const { return IndexFromSize(items_.size()); }
-
 int TXMLAttributeList::IndexOf(std::u16string_view name, bool ignoreCase) const {
   CaseFolder folder;
   for (std::size_t i = 0; i < items_.size(); ++i) {
@@ -80,13 +67,6 @@ int TXMLAttributeList::IndexOf(std::u16string_view name, bool ignoreCase) const 
     if (ignoreCase ? folder.Equal(candidate, name) : candidate == name) return IndexFromSize(i);
   }
   return -1;
-}
-
-TXMLAttribute* TXMLAttributeList::Get(int index) {
-  if (!ValidIndex(index, items_.size())) return nullptr;
-  TXMLAttribute* attribute = &items_[index];
-  attribute->Value.Quoted = KeepQuotes;
-  return attribute;
 }
 
 TXMLAttribute* TXMLAttributeList::Find(std::u16string_view name) { return Get(IndexOf(name, true)); }
@@ -111,8 +91,6 @@ int TXMLNodeList::Add(std::unique_ptr<TXMLNode> node) {
   return IndexFromSize(items_.size() - 1);
 }
 
-int TXMLNodeList::Count() const { return IndexFromSize(items_.size()); }
-
 void TXMLNodeList::Delete(int index) {
   if (!ValidIndex(index, items_.size())) return;
   TXMLNode* const node = items_[index];
@@ -128,8 +106,6 @@ void TXMLNodeList::Clear() {
   }
   items_.shrink_to_fit();
 }
-
-TXMLNode* TXMLNodeList::Get(int index) const { return ValidIndex(index, items_.size()) ? items_[index] : nullptr; }
 
 int TXMLNodeList::IndexOf(std::u16string_view name, bool ignoreCase) const {
   CaseFolder folder;
@@ -226,10 +202,6 @@ void TXMLNode::Clear() {
   Children.Clear();
   Value.SetText({});
 }
-
-bool TXMLNode::HasChildren() const { return ChildCount() > 0; }
-
-int TXMLNode::ChildCount() const { return Children.Count(); }
 
 bool TXMLNode::LoadFromFile(const std::u16string& fileName) {
   if (!Platform::Current().FileExists(fileName)) return false;

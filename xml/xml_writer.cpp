@@ -133,31 +133,29 @@ void AppendAttributes(std::u16string& out, TXMLAttributeList& list) {
   }
 }
 
-// "<" + Kind + trimmed (Name + " " + attribute text), built in room (reused from node to node),
-// which the sink then takes in one piece.
-void PutHead(IndentingSink& sink, TXMLNode& node, std::u16string& room) {
-  room.assign(u"<");
-  room += node.Kind;
+// Appends "<" + Kind + trimmed (Name + " " + attribute text).
+void AppendHead(std::u16string& line, TXMLNode& node) {
+  line += u'<';
+  line += node.Kind;
   const std::u16string_view name = node.Name;
   if (WritesAttributesAsTheyAre(node.Attributes)) {  // a text that is not empty
     if (!Trim(name).empty()) {
-      room += TrimLeft(name);
-      room += u' ';
+      line += TrimLeft(name);
+      line += u' ';
     }
-    AppendAttributes(room, node.Attributes);
-  } else {
-    const std::u16string attributes = node.Attributes.ToText();  // already trimmed
-    if (Trim(name).empty()) {
-      room += attributes;
-    } else if (attributes.empty()) {
-      room += Trim(name);
-    } else {
-      room += TrimLeft(name);
-      room += u' ';
-      room += attributes;
-    }
+    AppendAttributes(line, node.Attributes);
+    return;
   }
-  sink.Put(room);
+  const std::u16string attributes = node.Attributes.ToText();  // already trimmed
+  if (Trim(name).empty()) {
+    line += attributes;
+  } else if (attributes.empty()) {
+    line += Trim(name);
+  } else {
+    line += TrimLeft(name);
+    line += u' ';
+    line += attributes;
+  }
 }
 
 // Trim(node.Value.GetText()), in view without building it where the quotes are not white space.
@@ -173,12 +171,12 @@ std::u16string_view BodyOf(const TXMLValue& value, std::u16string& room) {
   return Trim(room);
 }
 
-void PutEndTag(IndentingSink& sink, const TXMLNode& node, std::u16string_view body) {
-  sink.Put(body);
-  sink.Put(u"</");
-  sink.Put(node.Name);
-  sink.Put(u">");
-  sink.PutLineEnd();
+// Appends body + "</" + Name + ">".
+void AppendEndTag(std::u16string& line, const TXMLNode& node, std::u16string_view body) {
+  line += body;
+  line += u"</";
+  line += node.Name;
+  line += u'>';
 }
 
 struct Step {
@@ -199,8 +197,8 @@ bool WriteTree(TXMLNode& top, std::u16string& out, std::size_t limit, std::size_
   // Room for a usual document's depth and tags from the start, rather than growing to it.
   std::vector<Step> stack;
   stack.reserve(32);
-  std::u16string headRoom, bodyRoom;  // a tag's head; a quoted element text, with its quotes
-  headRoom.reserve(256);
+  std::u16string line, bodyRoom;  // a line's text; a quoted element text, with its quotes
+  line.reserve(256);
   const auto pushChildren = [&stack](TXMLNode& node, std::size_t depth) {
     for (int i = node.ChildCount() - 1; i >= 0; --i) stack.push_back({node.Children.Get(i), depth, false});
   };
@@ -209,33 +207,35 @@ bool WriteTree(TXMLNode& top, std::u16string& out, std::size_t limit, std::size_
   } else {
     pushChildren(top, 0);
   }
+  // Each line goes to the sink in one piece, built in line: the sink reads a text the same
+  // whether it comes in one piece or in several.
   while (!stack.empty() && !sink.Full()) {
     const Step step = stack.back();
     stack.pop_back();
     TXMLNode& node = *step.Node;
     sink.SetDepth(step.Depth);
     const std::u16string_view body = BodyOf(node.Value, bodyRoom);
+    line.clear();
     if (step.Closing) {
-      PutEndTag(sink, node, body);
-      continue;
-    }
-    PutHead(sink, node, headRoom);
-    if (!node.Kind.empty()) {
-      sink.Put(node.Kind);
-      sink.Put(u">");
-      sink.PutLineEnd();
-    } else if (!node.HasChildren() && body.empty()) {
-      sink.Put(u"/>");
-      sink.PutLineEnd();
-    } else if (!node.HasChildren()) {
-      sink.Put(u">");
-      PutEndTag(sink, node, body);
+      AppendEndTag(line, node, body);
     } else {
-      sink.Put(u">");
-      sink.PutLineEnd();
-      stack.push_back({&node, step.Depth, true});
-      pushChildren(node, step.Depth + 1);
+      AppendHead(line, node);
+      if (!node.Kind.empty()) {
+        line += node.Kind;
+        line += u'>';
+      } else if (!node.HasChildren() && body.empty()) {
+        line += u"/>";
+      } else if (!node.HasChildren()) {
+        line += u'>';
+        AppendEndTag(line, node, body);
+      } else {
+        line += u'>';
+        stack.push_back({&node, step.Depth, true});
+        pushChildren(node, step.Depth + 1);
+      }
     }
+    sink.Put(line);
+    sink.PutLineEnd();
   }
   return !sink.Full();
 }
