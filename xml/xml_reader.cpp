@@ -358,16 +358,16 @@ void DocumentReader::AddPlainTag(TXMLNode& node, const PlainTag& tag) {
   char16_t* const copy = arena_->TakeText(units);
   xmllite::CopyUnits(copy, from, units);
   const auto inCopy = [&](std::u16string_view piece) { return copy + (piece.data() - from); };
-  node.Name.ShareArena(copy, tag.name.size());
+  node.Name.ShareArenaFresh(copy, tag.name.size());
   if (tag.pairCount == 0) return;
   TXMLAttributeList& list = node.Attributes;
   list.items_.reserve(tag.pairCount);
   for (std::size_t k = 0; k < tag.pairCount; ++k) {
     const Pair& pair = tag.pairs[k];
     TXMLAttribute& added = list.items_.emplace_back(&list);
-    added.Name.ShareArena(inCopy(pair.name), pair.name.size());
+    added.Name.ShareArenaFresh(inCopy(pair.name), pair.name.size());
     added.Value.Quoted = true;  // QuoteChar is '"' already
-    added.Value.Text.ShareArena(inCopy(pair.raw) + 1, pair.raw.size() - 2);
+    added.Value.Text.ShareArenaFresh(inCopy(pair.raw) + 1, pair.raw.size() - 2);
   }
 }
 

@@ -122,9 +122,10 @@ private:
   // The reader's texts: copied into arena (which must outlive this text's node), or to the heap
   // when arena is nullptr.
   void Keep(std::u16string_view text, xmllite::NodeArena* arena);
-  // Characters that already lie in the arena of the text's node (size may be 0), not copied.
-  void ShareArena(const char16_t* data, size_type size) noexcept {
-    Release();
+  // Characters that already lie in the arena of the text's node (size may be 0), not copied, for
+  // a text that holds nothing of its own (one just made): nothing is read of it, only written,
+  // which spares the reader a wait for the fresh memory it fills.
+  void ShareArenaFresh(const char16_t* data, size_type size) noexcept {
     Set(size == 0 ? u"" : data, size, size == 0 ? kBorrowed : kArena);
   }
   // Characters of static storage, not copied.
