@@ -7,22 +7,19 @@
 
 namespace {
 
-// Reads straight into the text, in pieces that double, until a read comes back short: a read of a
-// file returns less than it was asked for only at the file's end. A package file is a few
-// kilobytes, so it takes one read and no question about its size (each a round trip to the
-// system, and under Wine to its server). Reading to the end rather than trusting a size also
-// takes a file that changes while it is read as far as it reaches.
+// Reads in pieces of 64 KB until a read comes back short: a read of a file returns less than it
+// was asked for only at the file's end. A package file is a few kilobytes, so it takes one read,
+// no question about its size (each a round trip to the system, and under Wine to its server) and
+// one copy of its bytes. Reading to the end rather than trusting a size also takes a file that
+// changes while it is read as far as it reaches.
 std::string ReadAllBytes(const std::u16string& fileName) {
   std::unique_ptr<ReadStream> stream = Platform::Current().OpenRead(fileName);
+  char buffer[64 * 1024];
   std::string bytes;
-  std::size_t piece = 64 * 1024;
   for (;;) {
-    const std::size_t had = bytes.size();
-    bytes.resize(had + piece);
-    const std::size_t got = stream->Read(bytes.data() + had, piece);
-    bytes.resize(had + got);
-    if (got < piece) break;
-    if (piece < (std::size_t{16} << 20)) piece *= 2;
+    const std::size_t got = stream->Read(buffer, sizeof buffer);
+    bytes.append(buffer, got);
+    if (got < sizeof buffer) break;
   }
   return bytes;
 }
