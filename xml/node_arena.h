@@ -15,8 +15,8 @@ namespace xmllite {
 // keeps walking the tree (destroying it, above all) quick.
 //
 // The arena lives at the start of its first block, which is sized for the first text read into
-// it (see Make) and stays with the arena: a document read in one allocation, and read again into
-// the same top node, needs none. Further blocks start small (kFirstBlockSize) and double up to a
+// it (see Make) and stays with the arena: a usual document's nodes and texts take no further
+// allocation, and reading it again into the same top node reuses that block. Further blocks start small (kFirstBlockSize) and double up to a
 // modest size (kBlockSize), so that the heap serves and reuses them: blocks above the C library's
 // threshold for mapping memory from the system would come back as fresh pages, to be faulted in
 // again, with every document. A piece larger than a quarter of a block gets a block of its own.
